@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QComboBox>
+
+// The mounted file systems that hold the user's files, each named by its
+// mount point. It starts on the file system of the working directory and
+// reads the mounts again whenever it is opened.
+class DriveList : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit DriveList(QWidget *parent = nullptr);
+
+    // The current drive text: the mount point of the current drive.
+    QByteArray drive() const;
+
+signals:
+    // The user picked another drive.
+    void changed();
+};

@@ -1,0 +1,70 @@
+#include "platform/filelist.h"
+
+#include "platform/direntries.h"
+#include "platform/fileops.h"
+#include "platform/namelistmodel.h"
+
+#include <QKeyEvent>
+
+FileList::FileList(QWidget *parent)
+    : QListView(parent)
+    , m_model(new NameListModel(this))
+{
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setPath(platform::currentDirectory());
+}
+
+bool FileList::setPath(const QByteArray &path)
+{
+    m_path = path;
+    return load({});
+}
+
+bool FileList::refresh()
+{
+    return load(selectedName());
+}
+
+QByteArray FileList::selectedName() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? QByteArray() : m_model->name(rows.first().row());
+}
+
+bool FileList::load(const QByteArray &keepSelected)
+{
+    QList<QByteArray> names;
+    const std::error_code ec = platform::readEntries(m_path, platform::EntryKind::File, names);
+    m_model->setNames(std::move(names));
+    const int row = keepSelected.isEmpty() ? -1 : m_model->rowOf(keepSelected);
+    if (row >= 0) {
+        const QModelIndex index = m_model->index(row);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    }
+    return !ec;
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    QListView::keyPressEvent(event);
+    // A key that lands on the entry that already had the focus (Home on the
+    // first row, say) leaves it unselected in the base view; the highlighted
+    // entry must always be the selected one.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (currentIndex().isValid() && !selectionModel()->isSelected(currentIndex()))
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        break;
+    default:
+        break;
+    }
+}

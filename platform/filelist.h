@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QListView>
+
+class NameListModel;
+
+// The list of the files (every entry that is not a directory, hidden ones
+// included) of one directory. It starts on the process's working directory.
+class FileList : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit FileList(QWidget *parent = nullptr);
+
+    QByteArray path() const { return m_path; }
+    // Takes `path` and reads its entries; false when they could not be read,
+    // in which case the list stands on `path` with no entries.
+    bool setPath(const QByteArray &path);
+    // The selected entry's name, empty when nothing is selected.
+    QByteArray selectedName() const;
+    // Reads the entries of the current path again, keeping the selection on
+    // the same name while that name is still there.
+    bool refresh();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool load(const QByteArray &keepSelected);
+
+    NameListModel *m_model;
+    QByteArray m_path;
+};
