@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A temporary directory with helpers that make and read real files by their
+// byte names.
+class TestDir
+{
+public:
+    TestDir() : m_path(QFile::encodeName(m_dir.path())) {}
+
+    bool isValid() const { return m_dir.isValid(); }
+    QByteArray path() const { return m_path; }
+    QByteArray file(const QByteArray &name) const { return m_path + '/' + name; }
+
+    bool write(const QByteArray &name, const QByteArray &contents) const
+    {
+        return writeFile(file(name), contents);
+    }
+    QByteArray read(const QByteArray &name) const { return readFile(file(name)); }
+    bool exists(const QByteArray &name) const
+    {
+        struct stat st;
+        return ::lstat(file(name).constData(), &st) == 0;
+    }
+    bool mkdir(const QByteArray &name) const { return ::mkdir(file(name).constData(), 0755) == 0; }
+
+    static bool writeFile(const QByteArray &path, const QByteArray &contents)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        bool ok = ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+        return ::close(fd) == 0 && ok;
+    }
+    static QByteArray readFile(const QByteArray &path)
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "<missing>";
+        QByteArray all;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            all.append(buffer, n);
+        ::close(fd);
+        return all;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// A small tmpfs mounted on a temporary directory for as long as it lives:
+// a disk that fills up, or a file system that can be made read-only.
+class TestMount
+{
+public:
+    explicit TestMount(const QByteArray &options = "size=256k")
+    {
+        m_ok = ::mount("tmpfs", m_dir.path().constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~TestMount()
+    {
+        if (m_ok)
+            ::umount2(m_dir.path().constData(), MNT_DETACH);
+    }
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+
+    bool isMounted() const { return m_ok; }
+    QByteArray path() const { return m_dir.path(); }
+    bool makeReadOnly() const
+    {
+        return ::mount(nullptr, m_dir.path().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                       nullptr) == 0;
+    }
+
+private:
+    TestDir m_dir;
+    bool m_ok = false;
+};
+
+// Skips the current test when the machine does not allow mounting.
+#define REQUIRE_MOUNT(m)                                                                   \
+    do {                                                                                   \
+        if (!(m).isMounted())                                                              \
+            QSKIP("mounting a tmpfs is not permitted here (needs root or CAP_SYS_ADMIN)"); \
+    } while (false)
