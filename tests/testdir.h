@@ -2,22 +2,42 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QByteArrayList>
+#include <QDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 // A temporary directory with helpers that make and read real files by their
-// byte names.
+// byte names. It is removed by bytes too, so names that are not UTF-8 go with it.
 class TestDir
 {
 public:
-    TestDir() : m_path(QFile::encodeName(m_dir.path())) {}
+    TestDir()
+    {
+        QByteArray name = QFile::encodeName(QDir::tempPath()) + "/kelvarn-test-XXXXXX";
+        if (::mkdtemp(name.data()))
+            m_path = name;
+    }
+    ~TestDir()
+    {
+        if (!m_path.isEmpty())
+            ::nftw(m_path.constData(), [](const char *path, const struct stat *, int, FTW *) {
+                return ::remove(path);
+            }, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    }
+    TestDir(const TestDir &) = delete;
+    TestDir &operator=(const TestDir &) = delete;
 
-    bool isValid() const { return m_dir.isValid(); }
+    bool isValid() const { return !m_path.isEmpty(); }
     QByteArray path() const { return m_path; }
     QByteArray file(const QByteArray &name) const { return m_path + '/' + name; }
 
@@ -32,6 +52,22 @@ public:
         return ::lstat(file(name).constData(), &st) == 0;
     }
     bool mkdir(const QByteArray &name) const { return ::mkdir(file(name).constData(), 0755) == 0; }
+
+    // Every entry of a directory, by its bytes, in byte order.
+    static QByteArrayList entries(const QByteArray &directory)
+    {
+        QByteArrayList names;
+        if (DIR *dir = ::opendir(directory.constData())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                const QByteArray name(entry->d_name);
+                if (name != "." && name != "..")
+                    names.append(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     static bool writeFile(const QByteArray &path, const QByteArray &contents)
     {
@@ -56,7 +92,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
     QByteArray m_path;
 };
 
