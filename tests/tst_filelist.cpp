@@ -1,0 +1,174 @@
+#include "platform/filelist.h"
+
+#include "testdir.h"
+
+#include <QAbstractItemModel>
+#include <QTest>
+
+namespace {
+
+QByteArrayList shown(const FileList &list)
+{
+    QByteArrayList names;
+    const QAbstractItemModel *model = list.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data().toString().toUtf8());
+    return names;
+}
+
+} // namespace
+
+class TestFileList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsEveryFileSortedIgnoringCase();
+    void startsOnWorkingDirectory();
+    void unreadableDirectoryGivesNoEntries();
+    void selectionIsTheEntrysBytes();
+    void keysSelectTheEntryTheyLandOn_data();
+    void keysSelectTheEntryTheyLandOn();
+    void refreshReadsAgainAndKeepsSelection();
+    void newPathClearsSelection();
+};
+
+void TestFileList::listsEveryFileSortedIgnoringCase()
+{
+    TestDir dir;
+    for (const QByteArray name : {"beta", "Alpha", ".hidden", "alpha2", "Zeta", "_under"})
+        QVERIFY(dir.write(name, "x"));
+    QVERIFY(dir.mkdir("a directory"));
+    QVERIFY(dir.mkdir(".hidden dir"));
+    QCOMPARE(::symlink("beta", dir.file("link to file").constData()), 0);
+    QCOMPARE(::symlink("a directory", dir.file("link to dir").constData()), 0);
+    QCOMPARE(::symlink("nowhere", dir.file("dangling").constData()), 0);
+    QCOMPARE(::mkfifo(dir.file("fifo").constData(), 0644), 0);
+
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+
+    QCOMPARE(list.path(), dir.path());
+    QCOMPARE(shown(list), (QByteArrayList{".hidden", "_under", "Alpha", "alpha2", "beta", "dangling",
+                                          "fifo", "link to file", "Zeta"}));
+}
+
+void TestFileList::startsOnWorkingDirectory()
+{
+    TestDir dir;
+    QVERIFY(dir.write("here", "x"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFile::decodeName(dir.path())));
+    FileList list;
+    QDir::setCurrent(before);
+
+    QCOMPARE(list.path(), dir.path());
+    QCOMPARE(shown(list), QByteArrayList{"here"});
+    QCOMPARE(list.selectedName(), QByteArray());
+}
+
+void TestFileList::unreadableDirectoryGivesNoEntries()
+{
+    TestDir dir;
+    QVERIFY(dir.write("f", "x"));
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+
+    QVERIFY(!list.setPath(dir.file("missing")));
+
+    QCOMPARE(list.path(), dir.file("missing"));
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(list.selectedName(), QByteArray());
+}
+
+void TestFileList::selectionIsTheEntrysBytes()
+{
+    TestDir dir;
+    // Both names display as "bad?" with a replacement character.
+    QVERIFY(dir.write("bad\xff", "x"));
+    QVERIFY(dir.write("bad\xef\xbf\xbd", "x"));
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+    QCOMPARE(list.model()->rowCount(), 2);
+
+    QByteArrayList picked;
+    for (int row = 0; row < 2; ++row) {
+        list.setCurrentIndex(list.model()->index(row, 0));
+        picked.append(list.selectedName());
+    }
+    std::sort(picked.begin(), picked.end());
+    QCOMPARE(picked, (QByteArrayList{"bad\xef\xbf\xbd", "bad\xff"}));
+}
+
+void TestFileList::keysSelectTheEntryTheyLandOn_data()
+{
+    QTest::addColumn<int>("focusRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("selected");
+    QTest::newRow("down") << 0 << int(Qt::Key_Down) << QByteArray("b");
+    QTest::newRow("up") << 2 << int(Qt::Key_Up) << QByteArray("b");
+    QTest::newRow("end") << 0 << int(Qt::Key_End) << QByteArray("c");
+    QTest::newRow("home on the focused first row") << 0 << int(Qt::Key_Home) << QByteArray("a");
+    QTest::newRow("up on the focused first row") << 0 << int(Qt::Key_Up) << QByteArray("a");
+    QTest::newRow("end on the focused last row") << 2 << int(Qt::Key_End) << QByteArray("c");
+}
+
+void TestFileList::keysSelectTheEntryTheyLandOn()
+{
+    QFETCH(int, focusRow);
+    QFETCH(int, key);
+    QFETCH(QByteArray, selected);
+    TestDir dir;
+    for (const QByteArray name : {"a", "b", "c"})
+        QVERIFY(dir.write(name, "x"));
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+    list.show();
+    // The keyboard focus sits on an entry that is not selected.
+    list.selectionModel()->setCurrentIndex(list.model()->index(focusRow, 0),
+                                           QItemSelectionModel::NoUpdate);
+    QCOMPARE(list.selectedName(), QByteArray());
+
+    QTest::keyClick(&list, Qt::Key(key));
+
+    QCOMPARE(list.selectedName(), selected);
+    QCOMPARE(list.currentIndex().data().toString().toUtf8(), selected);
+}
+
+void TestFileList::refreshReadsAgainAndKeepsSelection()
+{
+    TestDir dir;
+    QVERIFY(dir.write("b", "x"));
+    QVERIFY(dir.write("c", "x"));
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QCOMPARE(list.selectedName(), QByteArray("c"));
+
+    QVERIFY(dir.write("a", "x"));
+    QVERIFY(list.refresh());
+    QCOMPARE(shown(list), (QByteArrayList{"a", "b", "c"}));
+    QCOMPARE(list.selectedName(), QByteArray("c"));
+
+    QCOMPARE(::unlink(dir.file("c").constData()), 0);
+    QVERIFY(list.refresh());
+    QCOMPARE(shown(list), (QByteArrayList{"a", "b"}));
+    QCOMPARE(list.selectedName(), QByteArray());
+}
+
+void TestFileList::newPathClearsSelection()
+{
+    TestDir one, two;
+    QVERIFY(one.write("same", "x"));
+    QVERIFY(two.write("same", "x"));
+    FileList list;
+    QVERIFY(list.setPath(one.path()));
+    list.setCurrentIndex(list.model()->index(0, 0));
+
+    QVERIFY(list.setPath(two.path()));
+
+    QCOMPARE(list.selectedName(), QByteArray());
+}
+
+QTEST_MAIN(TestFileList)
+#include "tst_filelist.moc"
