@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QListView>
 
+class DirTreeModel;
+
 // One current directory, shown with its ancestors from the root down and its
-// subdirectories under it. It starts on the process's working directory.
+// subdirectories under it, indented as a tree. Enter or a double click opens
+// the highlighted directory. It starts on the process's working directory.
 class DirList : public QListView
 {
     Q_OBJECT
@@ -12,12 +15,23 @@ class DirList : public QListView
 public:
     explicit DirList(QWidget *parent = nullptr);
 
-    QByteArray path() const;
+    QByteArray path() const { return m_path; }
     // Moves to `path`; false, with the list left where it was, when that
-    // directory cannot be opened.
+    // directory cannot be opened. A relative path is taken from the working
+    // directory; "." and ".." are resolved by name.
     bool setPath(const QByteArray &path);
 
 signals:
     // The path changed, by the user or through setPath; raised at once.
     void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void open(const QModelIndex &index);
+    void showTree(QList<QByteArray> components, QList<QByteArray> children);
+
+    DirTreeModel *m_model;
+    QByteArray m_path;
 };

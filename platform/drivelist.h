@@ -4,8 +4,9 @@
 #include <QComboBox>
 
 // The mounted file systems that hold the user's files, each named by its
-// mount point. It starts on the file system of the working directory and
-// reads the mounts again whenever it is opened.
+// mount point and, where one is known, its label. It starts on the file
+// system of the working directory and reads the mounts again whenever it is
+// opened.
 class DriveList : public QComboBox
 {
     Q_OBJECT
@@ -16,7 +17,19 @@ public:
     // The current drive text: the mount point of the current drive.
     QByteArray drive() const;
 
+    // Reads the mounted file systems again. The current drive stays current,
+    // and stays listed even when it is no longer mounted; changed() is not
+    // raised.
+    void reread();
+
+    void showPopup() override;
+
 signals:
     // The user picked another drive.
     void changed();
+
+private:
+    void raiseChanged();
+
+    bool m_rereading = false;
 };

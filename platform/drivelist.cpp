@@ -1,0 +1,72 @@
+#include "platform/drivelist.h"
+
+#include "platform/fileops.h"
+#include "platform/volumes.h"
+
+#include <QFile>
+
+namespace {
+
+QString shownText(const platform::Volume &volume)
+{
+    const QString mountPoint = QFile::decodeName(volume.mountPoint);
+    if (volume.label.isEmpty())
+        return mountPoint;
+    return mountPoint + QStringLiteral("  [") + QFile::decodeName(volume.label) + u']';
+}
+
+} // namespace
+
+DriveList::DriveList(QWidget *parent)
+    : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::raiseChanged);
+
+    const QList<platform::Volume> volumes = platform::mountedVolumes();
+    m_rereading = true;
+    for (const platform::Volume &volume : volumes)
+        addItem(shownText(volume), volume.mountPoint);
+    const int start = platform::volumeHolding(volumes, platform::currentDirectory());
+    if (start >= 0)
+        setCurrentIndex(start);
+    else if (count() == 0)
+        addItem(QStringLiteral("/"), QByteArray("/"));
+    m_rereading = false;
+}
+
+QByteArray DriveList::drive() const
+{
+    return currentData().toByteArray();
+}
+
+void DriveList::reread()
+{
+    const QByteArray current = drive();
+    const QList<platform::Volume> volumes = platform::mountedVolumes();
+    m_rereading = true;
+    clear();
+    for (const platform::Volume &volume : volumes)
+        addItem(shownText(volume), volume.mountPoint);
+    int index = findData(current);
+    // A drive that went away stays shown while it is the current one: the
+    // directory list still stands on it.
+    if (index < 0 && !current.isEmpty()) {
+        addItem(QFile::decodeName(current), current);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+    m_rereading = false;
+}
+
+void DriveList::showPopup()
+{
+    reread();
+    QComboBox::showPopup();
+}
+
+void DriveList::raiseChanged()
+{
+    if (!m_rereading)
+        emit changed();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace platform {
+
+// Shows `text` in a modal message box with the caption `caption`, an OK button
+// and no icon, and returns when the user has closed it.
+void showMessage(QWidget *parent, const QString &caption, const QString &text);
+
+} // namespace platform
