@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,27 @@ std::error_code copyByReadWrite(int in, int out)
     }
 }
 
+// Between file systems the kernel still moves the pages itself, without a
+// round trip through a buffer of ours.
+std::error_code copyBySendfile(int in, int out)
+{
+    off_t copied = 0;
+    for (;;) {
+        const ssize_t n = ::sendfile(out, in, nullptr, size_t(1) << 30);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0)
+            return copied == 0 ? copyByReadWrite(in, out) : std::error_code();
+        if (errno == EINTR)
+            continue;
+        if (copied == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            return copyByReadWrite(in, out);
+        return lastError();
+    }
+}
+
 // Copies every byte of `in` to the empty file `out`: a clone where the file
 // system shares extents, else an in-kernel copy, else a plain read/write loop.
 std::error_code copyContents(int in, int out)
@@ -102,7 +124,7 @@ std::error_code copyContents(int in, int out)
         if (copied == 0
             && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL
                 || errno == EPERM))
-            return copyByReadWrite(in, out);
+            return copyBySendfile(in, out);
         return lastError();
     }
     // Some pseudo file systems report size 0 and give nothing to copy_file_range.
