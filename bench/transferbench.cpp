@@ -42,7 +42,7 @@ void copyAgainstCp(const QString &dir)
         flushEverything();
     };
     double ours = std::numeric_limits<double>::max(), cp = ours;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         ours = std::min(ours, bench::minimumSeconds(1, [&] {
             platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
         }, clean));
@@ -70,7 +70,7 @@ void moveAcrossAgainstCpAndSync(const QString &dir)
         flushEverything();
     };
     double ours = std::numeric_limits<double>::max(), baseline = ours;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         ours = std::min(ours, bench::minimumSeconds(1, [&] {
             platform::moveFile(QFile::encodeName(source), QFile::encodeName(target));
         }, fresh));
