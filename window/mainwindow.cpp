@@ -1,29 +1,244 @@
 #include "window/mainwindow.h"
 
+#include "navigation/chain.h"
+#include "platform/clock.h"
+#include "platform/dirlist.h"
+#include "platform/drivelist.h"
 #include "platform/filelist.h"
 #include "transfer/commands.h"
 #include "transfer/panemodel.h"
+#include "window/timergroup.h"
 
-#include <QGridLayout>
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+
+#include <map>
+
+namespace {
+
+enum class Kind { DriveList, DirList, FileList, Button, Label, Timer };
+
+// What a control's event runs.
+enum class Handler { None, Empty, DriveStep, DirectoryStep, Copy, Move, Erase, Exit, ShowTime, ShowDate };
+
+} // namespace
+
+struct MainWindow::Control
+{
+    const char *name;
+    Kind kind;
+    int pane; // 1 left, 2 right, 0 neither
+    int left, top, width, height; // twips
+    int tabIndex; // -1 for the timers, which are not in the tab order
+    const char *caption;
+    int interval; // milliseconds, timers only
+    Handler handler;
+};
+
+namespace {
+
+using Control = MainWindow::Control;
+
+// The window's controls in tab order, positions and sizes in twips.
+constexpr Control controls[] = {
+//   name        kind             pane left  top   width height tab caption  interval handler
+    {"Drive1",   Kind::DriveList, 1,   120,  120,  2535, 315,   0,  "",      0,       Handler::DriveStep},
+    {"Dir1",     Kind::DirList,   1,   120,  480,  2535, 1440,  1,  "",      0,       Handler::DirectoryStep},
+    {"File1",    Kind::FileList,  1,   120,  1920, 2535, 1650,  2,  "",      0,       Handler::Empty},
+    {"Drive2",   Kind::DriveList, 2,   2640, 120,  2535, 315,   3,  "",      0,       Handler::DriveStep},
+    {"Dir2",     Kind::DirList,   2,   2640, 480,  2535, 1440,  4,  "",      0,       Handler::DirectoryStep},
+    {"File2",    Kind::FileList,  2,   2640, 1920, 2535, 1650,  5,  "",      0,       Handler::None},
+    {"copy1",    Kind::Button,    1,   120,  3600, 615,  375,   6,  "Copy",  0,       Handler::Copy},
+    {"move1",    Kind::Button,    1,   720,  3600, 615,  375,   7,  "Move",  0,       Handler::Move},
+    {"erase1",   Kind::Button,    1,   1320, 3600, 615,  375,   8,  "Erase", 0,       Handler::Erase},
+    {"copy2",    Kind::Button,    2,   4560, 3600, 615,  375,   9,  "Copy",  0,       Handler::Copy},
+    {"move2",    Kind::Button,    2,   3960, 3600, 615,  375,   10, "Move",  0,       Handler::Move},
+    {"erase2",   Kind::Button,    2,   3360, 3600, 615,  375,   11, "Erase", 0,       Handler::Erase},
+    {"Command1", Kind::Button,    0,   2280, 3600, 735,  255,   12, "E&xit", 0,       Handler::Exit},
+    {"tid",      Kind::Label,     0,   2040, 3840, 1215, 255,   13, "",      0,       Handler::None},
+    {"Timer1",   Kind::Timer,     0,   0,    0,    0,    0,     -1, "",      1000,    Handler::ShowTime},
+    {"Timer2",   Kind::Timer,     0,   0,    0,    0,    0,     -1, "",      2000,    Handler::ShowDate},
+};
+
+constexpr int clientWidth = 5295; // twips
+constexpr int clientHeight = 4110;
+
+// Twips are 1/1440 inch, so 15 make one device-independent pixel at 96 dpi;
+// Qt scales those pixels for high-DPI screens.
+int pixels(int twips)
+{
+    return twips / 15;
+}
+
+// What a screen reader says for the control: what it is and whose it is, so
+// that the two Copy buttons can be told apart.
+QString spokenName(const Control &control)
+{
+    static const std::map<Kind, const char *> kindNames = {
+        {Kind::DriveList, "drive list"}, {Kind::DirList, "directory list"},
+        {Kind::FileList, "file list"}, {Kind::Label, "Time and date"}};
+    const QString what = *control.caption ? QString::fromLatin1(control.caption).remove(u'&')
+                                          : QString::fromLatin1(kindNames.at(control.kind));
+    switch (control.pane) {
+    case 1:
+        return QStringLiteral("Left pane ") + what;
+    case 2:
+        return QStringLiteral("Right pane ") + what;
+    default:
+        return what;
+    }
+}
+
+// The wait cursor over the whole application for as long as it lives.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent)
+    : MainWindow(platform::systemClock(), parent)
 {
-    auto *file1 = new FileList(this);
-    auto *file2 = new FileList(this);
-    auto *panes = new PaneModel(file1, file2);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(file1, 0, 0, 1, 3);
-    grid->addWidget(file2, 0, 3, 1, 3);
-    int column = 0;
-    for (int pane : {1, 2}) {
-        const std::pair<const char *, void (*)(const PaneModel &, int)> commands[] = {
-            {"Copy", transfer::copy}, {"Move", transfer::move}, {"Erase", transfer::erase}};
-        for (auto [caption, command] : commands) {
-            auto *button = new QPushButton(QString::fromLatin1(caption), this);
-            connect(button, &QPushButton::clicked, this, [=] { command(*panes, pane); });
-            grid->addWidget(button, 1, column++);
-        }
+}
+
+MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock)
+    , m_timers(new TimerGroup(clock, this))
+{
+    setObjectName(QStringLiteral("KV"));
+    setWindowTitle(QStringLiteral("Kelvarn"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    resize(pixels(clientWidth), pixels(clientHeight));
+    move(screen()->availableGeometry().center() - rect().center());
+
+    QWidget *tabOrder[std::size(controls)] = {};
+    for (const Control &control : controls) {
+        QObject *object = create(control);
+        if (control.tabIndex >= 0)
+            tabOrder[control.tabIndex] = static_cast<QWidget *>(object);
+        connectHandler(control, object);
     }
+    for (std::size_t i = 1; i < std::size(tabOrder) && tabOrder[i]; ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    Drive1->setFocus();
+    m_timers->start();
+}
+
+QObject *MainWindow::create(const Control &control)
+{
+    const QString name = QString::fromLatin1(control.name);
+    if (control.kind == Kind::Timer)
+        return m_timers->add(name, control.interval);
+    QWidget *widget = createWidget(control);
+    widget->setObjectName(name);
+    widget->setGeometry(pixels(control.left), pixels(control.top), pixels(control.width),
+                        pixels(control.height));
+    widget->setAccessibleName(spokenName(control));
+    return widget;
+}
+
+QWidget *MainWindow::createWidget(const Control &control)
+{
+    const bool left = control.pane == 1;
+    switch (control.kind) {
+    case Kind::DriveList:
+        return (left ? Drive1 : Drive2) = new DriveList(this);
+    case Kind::DirList:
+        return (left ? Dir1 : Dir2) = new DirList(this);
+    case Kind::FileList:
+        return (left ? File1 : File2) = new FileList(this);
+    case Kind::Button: {
+        auto *button = new QPushButton(QString::fromLatin1(control.caption), this);
+        // No button is the window's default: Enter presses the focused button
+        // only, and outside a dialog that is all that autoDefault does.
+        button->setAutoDefault(true);
+        return button;
+    }
+    case Kind::Label:
+        tid = new QLabel(this);
+        tid->setFrameStyle(QFrame::Box | QFrame::Plain);
+        tid->setAlignment(Qt::AlignCenter);
+        return tid;
+    case Kind::Timer:
+        break;
+    }
+    return nullptr;
+}
+
+void MainWindow::connectHandler(const Control &control, QObject *object)
+{
+    const int number = control.pane;
+    auto *button = qobject_cast<QPushButton *>(object);
+    auto *timer = qobject_cast<IntervalTimer *>(object);
+    switch (control.handler) {
+    case Handler::DriveStep:
+        connect(static_cast<DriveList *>(object), &DriveList::changed, this,
+                [this, number] { navigation::driveStep(pane(number)); });
+        break;
+    case Handler::DirectoryStep:
+        connect(static_cast<DirList *>(object), &DirList::changed, this,
+                [this, number] { navigation::directoryStep(pane(number)); });
+        break;
+    case Handler::Copy:
+        connect(button, &QPushButton::clicked, this, [this, number] { run(transfer::copy, number); });
+        break;
+    case Handler::Move:
+        connect(button, &QPushButton::clicked, this, [this, number] { run(transfer::move, number); });
+        break;
+    case Handler::Erase:
+        connect(button, &QPushButton::clicked, this, [this, number] { run(transfer::erase, number); });
+        break;
+    case Handler::Exit:
+        connect(button, &QPushButton::clicked, this, &MainWindow::exitProgram);
+        break;
+    case Handler::ShowTime:
+        connect(timer, &IntervalTimer::timeout, this, &MainWindow::showTime);
+        break;
+    case Handler::ShowDate:
+        connect(timer, &IntervalTimer::timeout, this, &MainWindow::showDate);
+        break;
+    case Handler::Empty: // File1's click handler does nothing: a click only selects.
+    case Handler::None:
+        break;
+    }
+}
+
+navigation::Pane MainWindow::pane(int number) const
+{
+    return number == 1 ? navigation::Pane{Drive1, Dir1, File1}
+                       : navigation::Pane{Drive2, Dir2, File2};
+}
+
+void MainWindow::run(Command command, int pane)
+{
+    // The command runs to its end inside this call; the cursor says so meanwhile.
+    BusyCursor busy;
+    command(PaneModel(File1, File2), pane);
+}
+
+void MainWindow::exitProgram()
+{
+    close();
+    QCoreApplication::exit();
+}
+
+void MainWindow::showTime()
+{
+    tid->setText(platform::timeText(m_clock.now().time()));
+}
+
+void MainWindow::showDate()
+{
+    tid->setText(platform::dateText(m_clock.now().date()));
 }
