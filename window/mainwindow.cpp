@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 #include <map>
 
@@ -21,7 +22,9 @@ namespace {
 enum class Kind { DriveList, DirList, FileList, Button, Label, Timer };
 
 // What a control's event runs.
-enum class Handler { None, Empty, DriveStep, DirectoryStep, Copy, Move, Erase, Exit, ShowTime, ShowDate };
+enum class Handler {
+    None, Empty, DriveStep, DirectoryStep, Copy, Move, Erase, Exit, ShowTime, ShowDate
+};
 
 } // namespace
 
@@ -118,8 +121,10 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    resize(pixels(clientWidth), pixels(clientHeight));
-    move(screen()->availableGeometry().center() - rect().center());
+    // setGeometry places the client area, where move() would place the frame.
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                    QSize(pixels(clientWidth), pixels(clientHeight)),
+                                    screen()->availableGeometry()));
 
     QWidget *tabOrder[std::size(controls)] = {};
     for (const Control &control : controls) {
@@ -191,13 +196,16 @@ void MainWindow::connectHandler(const Control &control, QObject *object)
                 [this, number] { navigation::directoryStep(pane(number)); });
         break;
     case Handler::Copy:
-        connect(button, &QPushButton::clicked, this, [this, number] { run(transfer::copy, number); });
+        connect(button, &QPushButton::clicked, this,
+                [this, number] { run(transfer::copy, number); });
         break;
     case Handler::Move:
-        connect(button, &QPushButton::clicked, this, [this, number] { run(transfer::move, number); });
+        connect(button, &QPushButton::clicked, this,
+                [this, number] { run(transfer::move, number); });
         break;
     case Handler::Erase:
-        connect(button, &QPushButton::clicked, this, [this, number] { run(transfer::erase, number); });
+        connect(button, &QPushButton::clicked, this,
+                [this, number] { run(transfer::erase, number); });
         break;
     case Handler::Exit:
         connect(button, &QPushButton::clicked, this, &MainWindow::exitProgram);

@@ -1,0 +1,91 @@
+// Start-up to the window shown and back out, and peak memory, of Kelvarn's
+// window against a minimal Qt Widgets program with the same sixteen
+// controls. Both run as separate processes, offscreen, in a directory of a
+// few hundred files, alternating round by round; each figure is the best of
+// its rounds.
+#include "benchutil.h"
+#include "windowshown.h"
+
+#include "window/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <limits>
+
+namespace {
+
+constexpr int rounds = 15;
+
+// The child side: Kelvarn's window exactly as the program opens it.
+int showWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    MainWindow window;
+    new bench::QuitWhenShown(&window);
+    window.show();
+    const int status = app.exec();
+    bench::printPeakMemory();
+    return status;
+}
+
+struct Run
+{
+    double seconds;
+    qint64 peakKib;
+};
+
+Run runOnce(const QString &program, const QStringList &arguments, const QString &directory)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(directory);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("bench: %s did not show its window and end", qPrintable(program));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const QByteArray output = process.readAllStandardOutput();
+    const qsizetype at = output.indexOf("peak-kib=");
+    if (at < 0)
+        qFatal("bench: %s did not report its memory", qPrintable(program));
+    return {seconds, output.mid(at + 9).trimmed().toLongLong()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--show-window") == 0)
+        return showWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString baseline = QCoreApplication::applicationDirPath() + "/kelvarn-window-baseline";
+
+    QTemporaryDir directory;
+    for (int i = 0; i < 300; ++i)
+        QFile(directory.filePath(QStringLiteral("file-%1.txt").arg(i))).open(QIODevice::WriteOnly);
+    for (int i = 0; i < 20; ++i)
+        QDir(directory.path()).mkdir(QStringLiteral("folder-%1").arg(i));
+
+    Run ours{std::numeric_limits<double>::max(), std::numeric_limits<qint64>::max()};
+    Run base = ours;
+    runOnce(self, {"--show-window"}, directory.path()); // warms the file cache for both
+    runOnce(baseline, {}, directory.path());
+    for (int round = 0; round < rounds; ++round) {
+        const Run a = runOnce(self, {"--show-window"}, directory.path());
+        const Run b = runOnce(baseline, {}, directory.path());
+        ours = {std::min(ours.seconds, a.seconds), std::min(ours.peakKib, a.peakKib)};
+        base = {std::min(base.seconds, b.seconds), std::min(base.peakKib, b.peakKib)};
+    }
+    bench::report("startup-to-shown-and-exit", ours.seconds / base.seconds, 1.25);
+    bench::report("peak-memory", double(ours.peakKib) / double(base.peakKib), 1.10);
+    return 0;
+}

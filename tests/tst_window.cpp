@@ -1,0 +1,380 @@
+#include "platform/dirlist.h"
+#include "platform/drivelist.h"
+#include "platform/filelist.h"
+#include "window/mainwindow.h"
+#include "window/timergroup.h"
+
+#include "testdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QStringList buttonNames = {"copy1", "move1", "erase1", "copy2",
+                                 "move2", "erase2", "Command1"};
+
+QStringList fileNames(const FileList *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names.append(list->model()->index(row, 0).data().toString());
+    return names;
+}
+
+bool select(FileList *list, const QString &name)
+{
+    const int row = int(fileNames(list).indexOf(name));
+    if (row < 0)
+        return false;
+    list->setCurrentIndex(list->model()->index(row, 0));
+    return list->selectedName() == name.toUtf8();
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void frame();
+    void controlsKeepTheirPlaceOnResize();
+    void tabOrder();
+    void noDefaultButton();
+    void exits_data();
+    void exits();
+    void transferButtons_data();
+    void transferButtons();
+    void panesFollowTheirLists();
+
+private:
+    template <typename T>
+    T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+    QList<QPushButton *> buttons() const;
+    bool showActive();
+
+    TestDir m_top;
+    QScopedPointer<MainWindow> m_window;
+};
+
+void TestWindow::initTestCase()
+{
+    // The window's lists start on the working directory; keep them, and
+    // whatever the buttons do, away from the source tree.
+    QVERIFY(m_top.isValid());
+    QVERIFY(m_top.mkdir("sub"));
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(m_top.path())));
+}
+
+void TestWindow::init()
+{
+    m_window.reset(new MainWindow);
+}
+
+void TestWindow::cleanup()
+{
+    m_window.reset();
+}
+
+QList<QPushButton *> TestWindow::buttons() const
+{
+    QList<QPushButton *> found;
+    for (const QString &name : buttonNames)
+        found.append(m_window->findChild<QPushButton *>(name));
+    return found;
+}
+
+bool TestWindow::showActive()
+{
+    m_window->show();
+    m_window->activateWindow();
+    return QTest::qWaitForWindowActive(m_window.get());
+}
+
+void TestWindow::controls_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("spoken");
+
+    // name, kind, left, top, width, height in twips, caption, accessible name
+    auto row = [](const char *name, const char *kind, int left, int top, int width, int height,
+                  const char *caption, const char *spoken) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QRect(left, top, width, height)
+                            << QString::fromLatin1(caption) << QString::fromLatin1(spoken);
+    };
+    row("Drive1", "DriveList", 120, 120, 2535, 315, "", "Left pane drive list");
+    row("Dir1", "DirList", 120, 480, 2535, 1440, "", "Left pane directory list");
+    row("File1", "FileList", 120, 1920, 2535, 1650, "", "Left pane file list");
+    row("Drive2", "DriveList", 2640, 120, 2535, 315, "", "Right pane drive list");
+    row("Dir2", "DirList", 2640, 480, 2535, 1440, "", "Right pane directory list");
+    row("File2", "FileList", 2640, 1920, 2535, 1650, "", "Right pane file list");
+    row("copy1", "QPushButton", 120, 3600, 615, 375, "Copy", "Left pane Copy");
+    row("move1", "QPushButton", 720, 3600, 615, 375, "Move", "Left pane Move");
+    row("erase1", "QPushButton", 1320, 3600, 615, 375, "Erase", "Left pane Erase");
+    row("copy2", "QPushButton", 4560, 3600, 615, 375, "Copy", "Right pane Copy");
+    row("move2", "QPushButton", 3960, 3600, 615, 375, "Move", "Right pane Move");
+    row("erase2", "QPushButton", 3360, 3600, 615, 375, "Erase", "Right pane Erase");
+    row("Command1", "QPushButton", 2280, 3600, 735, 255, "E&xit", "Exit");
+    row("tid", "QLabel", 2040, 3840, 1215, 255, "", "Time and date");
+}
+
+void TestWindow::controls()
+{
+    QFETCH(QString, kind);
+    QFETCH(QRect, twips);
+    QFETCH(QString, caption);
+    QFETCH(QString, spoken);
+
+    const auto *widget = m_window->findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget(), m_window.get());
+    QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
+                                       twips.height() / 15));
+    if (auto *button = qobject_cast<const QPushButton *>(widget))
+        QCOMPARE(button->text(), caption);
+    QCOMPARE(widget->accessibleName(), spoken);
+}
+
+void TestWindow::frame()
+{
+    QCOMPARE(m_window->objectName(), QStringLiteral("KV"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Kelvarn"));
+    QCOMPARE(m_window->size(), QSize(5295 / 15, 4110 / 15));
+    // Nothing but the fourteen visible controls.
+    QCOMPARE(m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 14);
+
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(m_window->minimumSize() != m_window->maximumSize()); // sizable
+
+    QVERIFY(showActive());
+    const QPoint offCentre = m_window->geometry().center()
+                             - m_window->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 1, qPrintable(QStringLiteral("off centre by %1, %2")
+                                                              .arg(offCentre.x())
+                                                              .arg(offCentre.y())));
+
+    const auto *tid = control<QLabel>("tid");
+    QCOMPARE(tid->text(), QString());
+    QCOMPARE(tid->frameShape(), QFrame::Box);
+    QCOMPARE(tid->frameShadow(), QFrame::Plain);
+    QCOMPARE(tid->lineWidth(), 1);
+    QCOMPARE(tid->alignment(), Qt::AlignCenter);
+
+    const auto timers = m_window->findChildren<IntervalTimer *>();
+    QCOMPARE(timers.size(), 2);
+    QCOMPARE(timers.at(0)->objectName(), QStringLiteral("Timer1"));
+    QCOMPARE(timers.at(0)->interval(), 1000);
+    QCOMPARE(timers.at(1)->objectName(), QStringLiteral("Timer2"));
+    QCOMPARE(timers.at(1)->interval(), 2000);
+}
+
+void TestWindow::controlsKeepTheirPlaceOnResize()
+{
+    QVERIFY(showActive());
+    const auto children = m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QList<QRect> before;
+    for (const QWidget *child : children)
+        before.append(child->geometry());
+
+    for (const QSize size : {QSize(700, 500), QSize(150, 100), QSize(353, 274)}) {
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        for (qsizetype i = 0; i < children.size(); ++i)
+            QCOMPARE(children.at(i)->geometry(), before.at(i));
+    }
+}
+
+void TestWindow::tabOrder()
+{
+    QVERIFY(showActive());
+    QTRY_COMPARE(QApplication::focusWidget(), control<QWidget>("Drive1"));
+
+    const QStringList expected = {"Dir1",  "File1",  "Drive2", "Dir2",  "File2",
+                                  "copy1", "move1",  "erase1", "copy2", "move2",
+                                  "erase2", "Command1", "Drive1"};
+    QStringList seen;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(seen, expected);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
+    QCOMPARE(control<QLabel>("tid")->focusPolicy(), Qt::NoFocus);
+}
+
+void TestWindow::noDefaultButton()
+{
+    QVERIFY(showActive());
+    QList<QSignalSpy *> spies;
+    for (QPushButton *button : buttons()) {
+        QVERIFY(!button->isDefault());
+        spies.append(new QSignalSpy(button, &QPushButton::clicked));
+    }
+    auto clicks = [&spies] {
+        QList<int> counts;
+        for (QSignalSpy *spy : spies)
+            counts.append(int(spy->count()));
+        return counts;
+    };
+
+    // Enter and Esc where no button has the focus press nothing.
+    QWidget *drive1 = control<QWidget>("Drive1");
+    QTRY_COMPARE(QApplication::focusWidget(), drive1);
+    QTest::keyClick(drive1, Qt::Key_Return);
+    QTest::keyClick(drive1, Qt::Key_Escape);
+    QCOMPARE(clicks(), QList<int>(7, 0));
+
+    // Enter presses the focused button, Esc still none.
+    auto *move2 = control<QPushButton>("move2");
+    move2->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), move2);
+    QTest::keyClick(move2, Qt::Key_Return);
+    QTest::keyClick(move2, Qt::Key_Escape);
+    QCOMPARE(clicks(), QList<int>({0, 0, 0, 0, 1, 0, 0}));
+
+    // Only Exit has an access key.
+    for (QPushButton *button : buttons())
+        QCOMPARE(button->shortcut(), button->objectName() == "Command1"
+                                         ? QKeySequence(Qt::ALT | Qt::Key_X)
+                                         : QKeySequence());
+    qDeleteAll(spies);
+}
+
+void TestWindow::exits_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("Exit clicked") << 0;
+    QTest::newRow("access key Alt+x") << 1;
+    QTest::newRow("frame closed") << 2;
+}
+
+void TestWindow::exits()
+{
+    QFETCH(int, way);
+    QVERIFY(showActive());
+    MainWindow *window = m_window.get();
+    QTimer::singleShot(0, window, [window, way] {
+        switch (way) {
+        case 0:
+            window->findChild<QPushButton *>("Command1")->click();
+            break;
+        case 1:
+            QTest::keyClick(window, Qt::Key_X, Qt::AltModifier);
+            break;
+        default:
+            window->close();
+            break;
+        }
+    });
+    // Ends the event loop with a failure should the program not end.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(10000);
+
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!window->isVisible());
+}
+
+void TestWindow::transferButtons_data()
+{
+    // The left pane stays on the top directory and the right one moves into
+    // sub; each pane has its own file selected when the button is clicked.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("left"); // the files on disk after the click
+    QTest::addColumn<QStringList>("right");
+
+    QTest::newRow("copy1") << "copy1" << QStringList{"a"} << QStringList{"a", "b"};
+    QTest::newRow("move1") << "move1" << QStringList{} << QStringList{"a", "b"};
+    QTest::newRow("erase1") << "erase1" << QStringList{} << QStringList{"b"};
+    QTest::newRow("copy2") << "copy2" << QStringList{"a", "b"} << QStringList{"b"};
+    QTest::newRow("move2") << "move2" << QStringList{"a", "b"} << QStringList{};
+    QTest::newRow("erase2") << "erase2" << QStringList{"a"} << QStringList{};
+}
+
+void TestWindow::transferButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, right);
+
+    // A fresh directory for each row, with the window started on it.
+    TestDir top;
+    QVERIFY(top.mkdir("sub") && top.write("a", "left file") && top.write("sub/b", "right file"));
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(top.path())));
+    m_window.reset(new MainWindow);
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(m_top.path())));
+
+    auto *file1 = control<FileList>("File1");
+    auto *file2 = control<FileList>("File2");
+    QVERIFY(control<DirList>("Dir2")->setPath(top.file("sub")));
+    QCOMPARE(file2->path(), top.file("sub"));
+    QVERIFY(select(file1, "a"));
+    QVERIFY(select(file2, "b"));
+
+    // The busy cursor stands while the command runs, seen when it reads
+    // the file lists again, and is gone after it.
+    QList<int> cursors;
+    QObject watching;
+    for (FileList *list : {file1, file2}) {
+        connect(list->model(), &QAbstractItemModel::modelReset, &watching, [&cursors] {
+            const QCursor *cursor = QApplication::overrideCursor();
+            cursors.append(cursor ? cursor->shape() : -1);
+        });
+    }
+    control<QPushButton>(button.toLatin1().constData())->click();
+    QCOMPARE(cursors, QList<int>({Qt::WaitCursor, Qt::WaitCursor}));
+    QVERIFY(!QApplication::overrideCursor());
+
+    QCOMPARE(QDir(QString::fromUtf8(top.path())).entryList(QDir::Files), left);
+    QCOMPARE(QDir(QString::fromUtf8(top.file("sub"))).entryList(QDir::Files), right);
+    QCOMPARE(fileNames(file1), left);
+    QCOMPARE(fileNames(file2), right);
+}
+
+void TestWindow::panesFollowTheirLists()
+{
+    auto *dir1 = control<DirList>("Dir1");
+    auto *file1 = control<FileList>("File1");
+    auto *file2 = control<FileList>("File2");
+    const QByteArray top = m_top.path();
+
+    QVERIFY(control<DirList>("Dir2")->setPath(m_top.file("sub")));
+    QCOMPARE(file2->path(), m_top.file("sub"));
+    QCOMPARE(file1->path(), top);
+
+    // A change of Drive1 takes the left pane to that drive, and only it.
+    auto *drive1 = control<DriveList>("Drive1");
+    emit drive1->changed();
+    QCOMPARE(dir1->path(), drive1->drive());
+    QCOMPARE(file1->path(), drive1->drive());
+    QCOMPARE(file2->path(), m_top.file("sub"));
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
