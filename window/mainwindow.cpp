@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <map>
+#include <iterator>
 
 namespace {
 
@@ -75,15 +75,31 @@ int pixels(int twips)
     return twips / 15;
 }
 
+// What a control without a caption is, for a screen reader.
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::DriveList:
+        return QStringLiteral("drive list");
+    case Kind::DirList:
+        return QStringLiteral("directory list");
+    case Kind::FileList:
+        return QStringLiteral("file list");
+    case Kind::Label:
+        return QStringLiteral("Time and date");
+    case Kind::Button:
+    case Kind::Timer:
+        break;
+    }
+    return {};
+}
+
 // What a screen reader says for the control: what it is and whose it is, so
 // that the two Copy buttons can be told apart.
 QString spokenName(const Control &control)
 {
-    static const std::map<Kind, const char *> kindNames = {
-        {Kind::DriveList, "drive list"}, {Kind::DirList, "directory list"},
-        {Kind::FileList, "file list"}, {Kind::Label, "Time and date"}};
     const QString what = *control.caption ? QString::fromLatin1(control.caption).remove(u'&')
-                                          : QString::fromLatin1(kindNames.at(control.kind));
+                                          : kindName(control.kind);
     switch (control.pane) {
     case 1:
         return QStringLiteral("Left pane ") + what;
