@@ -19,19 +19,17 @@ QString shownText(const platform::Volume &volume)
 
 DriveList::DriveList(QWidget *parent)
     : QComboBox(parent)
+    , m_source(&platform::mountedVolumes)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::raiseChanged);
 
-    const QList<platform::Volume> volumes = platform::mountedVolumes();
+    const QList<platform::Volume> volumes = m_source();
     m_rereading = true;
-    for (const platform::Volume &volume : volumes)
-        addItem(shownText(volume), volume.mountPoint);
+    fill(volumes);
     const int start = platform::volumeHolding(volumes, platform::currentDirectory());
     if (start >= 0)
         setCurrentIndex(start);
-    else if (count() == 0)
-        addItem(QStringLiteral("/"), QByteArray("/"));
     m_rereading = false;
 }
 
@@ -43,14 +41,12 @@ QByteArray DriveList::drive() const
 void DriveList::reread()
 {
     const QByteArray current = drive();
-    const QList<platform::Volume> volumes = platform::mountedVolumes();
     m_rereading = true;
     clear();
-    for (const platform::Volume &volume : volumes)
-        addItem(shownText(volume), volume.mountPoint);
+    fill(m_source());
     int index = findData(current);
     // A drive that went away stays shown while it is the current one: the
-    // directory list still stands on it.
+    // directory list may still stand on it.
     if (index < 0 && !current.isEmpty()) {
         addItem(QFile::decodeName(current), current);
         index = count() - 1;
@@ -59,10 +55,25 @@ void DriveList::reread()
     m_rereading = false;
 }
 
+void DriveList::setVolumeSource(VolumeSource source)
+{
+    m_source = std::move(source);
+    reread();
+}
+
 void DriveList::showPopup()
 {
     reread();
     QComboBox::showPopup();
+}
+
+void DriveList::fill(const QList<platform::Volume> &volumes)
+{
+    for (const platform::Volume &volume : volumes)
+        addItem(shownText(volume), volume.mountPoint);
+    // Without a readable mount table the root is still somewhere to go.
+    if (count() == 0)
+        addItem(QStringLiteral("/"), QByteArray("/"));
 }
 
 void DriveList::raiseChanged()

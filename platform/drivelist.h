@@ -2,6 +2,13 @@
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QList>
+
+#include <functional>
+
+namespace platform {
+struct Volume;
+}
 
 // The mounted file systems that hold the user's files, each named by its
 // mount point and, where one is known, its label. It starts on the file
@@ -24,12 +31,19 @@ public:
 
     void showPopup() override;
 
+    // Where the mounted file systems are read from; the kernel's mount table
+    // unless replaced, as a test does on a machine where it cannot mount.
+    using VolumeSource = std::function<QList<platform::Volume>()>;
+    void setVolumeSource(VolumeSource source);
+
 signals:
     // The user picked another drive.
     void changed();
 
 private:
+    void fill(const QList<platform::Volume> &volumes);
     void raiseChanged();
 
+    VolumeSource m_source;
     bool m_rereading = false;
 };
