@@ -68,3 +68,13 @@ void FileList::keyPressEvent(QKeyEvent *event)
         break;
     }
 }
+
+QModelIndex FileList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // With no entry focused yet the base view starts every move at the first
+    // entry; End and Page Down belong at the last.
+    if (!currentIndex().isValid() && m_model->rowCount() > 0
+        && (action == MoveEnd || action == MovePageDown))
+        return m_model->index(m_model->rowCount() - 1);
+    return QListView::moveCursor(action, modifiers);
+}

@@ -111,6 +111,8 @@ void TestFileList::keysSelectTheEntryTheyLandOn_data()
     QTest::newRow("home on the focused first row") << 0 << int(Qt::Key_Home) << QByteArray("a");
     QTest::newRow("up on the focused first row") << 0 << int(Qt::Key_Up) << QByteArray("a");
     QTest::newRow("end on the focused last row") << 2 << int(Qt::Key_End) << QByteArray("c");
+    QTest::newRow("end with nothing focused") << -1 << int(Qt::Key_End) << QByteArray("c");
+    QTest::newRow("down with nothing focused") << -1 << int(Qt::Key_Down) << QByteArray("a");
 }
 
 void TestFileList::keysSelectTheEntryTheyLandOn()
@@ -124,9 +126,10 @@ void TestFileList::keysSelectTheEntryTheyLandOn()
     FileList list;
     QVERIFY(list.setPath(dir.path()));
     list.show();
-    // The keyboard focus sits on an entry that is not selected.
+    // The keyboard focus sits on an entry that is not selected, or on none.
     list.selectionModel()->setCurrentIndex(list.model()->index(focusRow, 0),
                                            QItemSelectionModel::NoUpdate);
+    QCOMPARE(list.currentIndex().row(), focusRow);
     QCOMPARE(list.selectedName(), QByteArray());
 
     QTest::keyClick(&list, Qt::Key(key));
