@@ -24,13 +24,6 @@ public:
         QStyledItemDelegate::paint(painter, shifted, index);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QSize size = QStyledItemDelegate::sizeHint(option, index);
-        return {size.width() + index.data(DirTreeModel::LevelRole).toInt() * indent(option),
-                size.height()};
-    }
-
 private:
     static int indent(const QStyleOptionViewItem &option)
     {

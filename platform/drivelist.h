@@ -37,7 +37,8 @@ public:
     void setVolumeSource(VolumeSource source);
 
 signals:
-    // The user picked another drive.
+    // Another drive became current: picked by the user, or set through
+    // setCurrentIndex. Reading the mounts again never raises it.
     void changed();
 
 private:
