@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -23,11 +22,11 @@ namespace {
 bool isPseudo(const QByteArray &type)
 {
     static const QSet<QByteArray> pseudo = {
-        "proc",       "sysfs",     "cgroup",   "cgroup2",  "devpts",  "devtmpfs",
-        "mqueue",     "debugfs",   "tracefs",  "securityfs", "pstore", "bpf",
-        "configfs",   "fusectl",   "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs",
-        "rpc_pipefs", "nsfs",      "selinuxfs", "nfsd",    "binder",  "fuse.gvfsd-fuse",
-        "fuse.portal",
+        "proc",     "sysfs",      "cgroup",      "cgroup2",    "devpts",     "devtmpfs",
+        "mqueue",   "debugfs",    "tracefs",     "securityfs", "pstore",     "bpf",
+        "configfs", "fusectl",    "hugetlbfs",   "autofs",     "binfmt_misc", "efivarfs",
+        "rpc_pipefs", "nsfs",     "selinuxfs",   "nfsd",       "binder",
+        "fuse.gvfsd-fuse", "fuse.portal",
     };
     return pseudo.contains(type);
 }
@@ -37,8 +36,9 @@ bool isUnder(const QByteArray &path, const QByteArray &directory)
     return path == directory || path.startsWith(directory + '/');
 }
 
-// Mount points the system keeps for itself. /run holds runtime state, but
-// removable media land in /run/media on some systems.
+// Mount points the system keeps for itself, and the packages that snap mounts
+// one per version. /run holds runtime state, but removable media land in
+// /run/media on some systems.
 bool isSystemPlace(const QByteArray &mountPoint)
 {
     for (const char *place : {"/proc", "/sys", "/dev", "/snap"}) {
