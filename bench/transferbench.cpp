@@ -69,7 +69,7 @@ void moveAcrossAgainstCpAndSync(const QString &dir)
             makeFile(source, gib);
         flushEverything();
     };
-    double ours = std::numeric_limits<double>::max(), baseline = ours;
+    double ours = std::numeric_limits<double>::max(), baseline = ours, mv = ours;
     for (int round = 0; round < 5; ++round) {
         ours = std::min(ours, bench::minimumSeconds(1, [&] {
             platform::moveFile(QFile::encodeName(source), QFile::encodeName(target));
@@ -77,11 +77,17 @@ void moveAcrossAgainstCpAndSync(const QString &dir)
         baseline = std::min(baseline, bench::minimumSeconds(1, [&] {
             bench::runCommand("sh", {"-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", source, target});
         }, fresh));
+        // mv also removes the source, which cp and sync do not; on a disk
+        // mounted with online discard that removal alone is a good part of the time.
+        mv = std::min(mv, bench::minimumSeconds(1, [&] {
+            bench::runCommand("mv", {source, target});
+        }, fresh));
     }
     QFile::remove(target);
     QFile::remove(source);
     ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH);
     bench::report("move-across-fs-vs-cp-sync", ours / baseline, 1.10);
+    bench::report("move-across-fs-vs-mv", ours / mv, 1.00);
 }
 
 // A move within one file system is a rename: a 1 GiB file moves as fast as a 1 MiB one.
