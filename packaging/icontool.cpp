@@ -172,20 +172,20 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
 }
 
-int writeIco(const QString &out, const QStringList &specs)
+int writeIco(const QString &out, const QStringList &entries)
 {
     QList<IndexedImage> images;
-    for (const QString &spec : specs) {
-        const qsizetype colon = spec.indexOf(u':');
-        const int bits = spec.left(colon).toInt();
+    for (const QString &entry : entries) {
+        const qsizetype colon = entry.indexOf(u':');
+        const int bits = entry.left(colon).toInt();
         if (colon < 0 || (bits != 1 && bits != 4))
-            return fail(QStringLiteral("'%1' is not <bits>:<drawing> with 1 or 4 bits").arg(spec));
+            return fail(QStringLiteral("'%1' is not <bits>:<drawing> with 1 or 4 bits").arg(entry));
         QString error;
-        const std::optional<IndexedImage> image = indexDrawing(spec.mid(colon + 1), bits, &error);
+        const std::optional<IndexedImage> image = indexDrawing(entry.mid(colon + 1), bits, &error);
         if (!image)
             return fail(error);
         if (image->width > 255 || image->height > 255)
-            return fail(QStringLiteral("%1 is larger than an .ico entry can say").arg(spec));
+            return fail(QStringLiteral("%1 is larger than an .ico entry can say").arg(entry));
         images.append(*image);
     }
     if (images.isEmpty())
