@@ -179,6 +179,11 @@ QList<Volume> mountedVolumes()
     QList<Volume> volumes =
         parseMountInfo(readWhole("/proc/self/mountinfo"), readLabels("/dev/disk/by-label"));
     volumes.removeIf([](const Volume &v) { return !isDirectory(v.mountPoint); });
+    // In a chroot or a container the root may not be a mount of its own, yet
+    // every path is still reached from it.
+    if (std::none_of(volumes.cbegin(), volumes.cend(),
+                     [](const Volume &v) { return v.mountPoint == "/"; }))
+        volumes.prepend({"/", {}});
     return volumes;
 }
 

@@ -14,7 +14,7 @@ struct Volume
     QByteArray label;      // the file system's label, empty when none is known
 };
 
-// The volumes mounted now, in mount-table order, with their labels.
+// The volumes mounted now, with their labels; the root is always among them.
 QList<Volume> mountedVolumes();
 
 // Parses the text of /proc/self/mountinfo. Pseudo file systems (proc, sysfs,
