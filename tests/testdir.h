@@ -95,33 +95,38 @@ private:
     QByteArray m_path;
 };
 
-// A small tmpfs mounted on a temporary directory for as long as it lives:
-// a disk that fills up, or a file system that can be made read-only.
+// A small tmpfs mounted for as long as it lives, on `point` (a directory that
+// exists) or else on a temporary directory: a disk that fills up, a file
+// system that can be made read-only, or a drive that goes away. It is taken
+// away lazily, so a list that still stands in it does not keep it.
 class TestMount
 {
 public:
-    explicit TestMount(const QByteArray &options = "size=256k")
+    explicit TestMount(const QByteArray &options = "size=256k", const QByteArray &point = {})
+        : m_point(point.isEmpty() ? m_dir.path() : point)
     {
-        m_ok = ::mount("tmpfs", m_dir.path().constData(), "tmpfs", 0, options.constData()) == 0;
+        m_ok = ::mount("tmpfs", m_point.constData(), "tmpfs", 0, options.constData()) == 0;
     }
-    ~TestMount()
-    {
-        if (m_ok)
-            ::umount2(m_dir.path().constData(), MNT_DETACH);
-    }
+    ~TestMount() { unmount(); }
     TestMount(const TestMount &) = delete;
     TestMount &operator=(const TestMount &) = delete;
 
     bool isMounted() const { return m_ok; }
-    QByteArray path() const { return m_dir.path(); }
+    QByteArray path() const { return m_point; }
     bool makeReadOnly() const
     {
-        return ::mount(nullptr, m_dir.path().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                       nullptr) == 0;
+        return ::mount(nullptr, m_point.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    void unmount()
+    {
+        if (m_ok)
+            ::umount2(m_point.constData(), MNT_DETACH);
+        m_ok = false;
     }
 
 private:
     TestDir m_dir;
+    QByteArray m_point;
     bool m_ok = false;
 };
 

@@ -30,32 +30,6 @@ QByteArrayList drives(const DriveList &list)
     return points;
 }
 
-// A tmpfs mounted on a directory that already exists, taken away again when
-// this goes; lazily, so a test that still stands in it does not stop it.
-class Mount
-{
-public:
-    explicit Mount(const QByteArray &point) : m_point(point)
-    {
-        m_ok = ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~Mount() { unmount(); }
-    Mount(const Mount &) = delete;
-    Mount &operator=(const Mount &) = delete;
-
-    bool isMounted() const { return m_ok; }
-    void unmount()
-    {
-        if (m_ok)
-            ::umount2(m_point.constData(), MNT_DETACH);
-        m_ok = false;
-    }
-
-private:
-    QByteArray m_point;
-    bool m_ok = false;
-};
-
 // Changes the working directory for as long as it lives.
 class WorkingDirectory
 {
@@ -235,7 +209,7 @@ void TestDriveList::mountPointKeepsItsBytes()
     // Every byte that the mount table escapes, and one that is not UTF-8.
     const QByteArray point = dir.file("a b\tc\\d\ne\xe9");
     QCOMPARE(::mkdir(point.constData(), 0755), 0);
-    Mount mount(point);
+    TestMount mount("size=64k", point);
     if (!mount.isMounted())
         QSKIP("mounting a tmpfs is not permitted here");
 
@@ -250,7 +224,7 @@ void TestDriveList::driveThatWentAwayStaysCurrent()
 {
     TestDir dir;
     QVERIFY(dir.mkdir("stick"));
-    Mount mount(dir.file("stick"));
+    TestMount mount("size=64k", dir.file("stick"));
     if (!mount.isMounted())
         QSKIP("mounting a tmpfs is not permitted here");
     DriveList list;

@@ -85,31 +85,6 @@ private:
     QList<SeenBox> m_seen;
 };
 
-// A tmpfs mounted on a directory that exists already; taken away lazily.
-class Mount
-{
-public:
-    explicit Mount(const QByteArray &point) : m_point(point)
-    {
-        m_ok = ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=256k") == 0;
-    }
-    ~Mount() { unmount(); }
-    Mount(const Mount &) = delete;
-    Mount &operator=(const Mount &) = delete;
-
-    bool isMounted() const { return m_ok; }
-    void unmount()
-    {
-        if (m_ok)
-            ::umount2(m_point.constData(), MNT_DETACH);
-        m_ok = false;
-    }
-
-private:
-    QByteArray m_point;
-    bool m_ok = false;
-};
-
 void pick(DriveList *list, const QByteArray &drive)
 {
     const int index = list->findData(drive);
@@ -194,7 +169,7 @@ void TestNavigation::driveNotReadySaysSoOnceAndKeepsTheLists()
     // A real drive that goes away after the list was read: its file system is
     // detached and its mount point removed. Where mounting is not permitted,
     // the drive list is handed that vanished mount point instead.
-    Mount mount(stick);
+    TestMount mount("size=256k", stick);
     if (mount.isMounted()) {
         m_left->drive->reread();
         mount.unmount();
