@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QByteArrayList>
 #include <QDir>
 #include <QTest>
@@ -94,6 +95,15 @@ public:
 private:
     QByteArray m_path;
 };
+
+// The texts a list view shows, top to bottom.
+inline QByteArrayList shownNames(const QAbstractItemView *view)
+{
+    QByteArrayList names;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        names.append(view->model()->index(row, 0).data().toString().toUtf8());
+    return names;
+}
 
 // A small tmpfs mounted for as long as it lives, on `point` (a directory that
 // exists) or else on a temporary directory: a disk that fills up, a file

@@ -10,14 +10,6 @@
 
 namespace {
 
-QByteArrayList shown(const FileList *list)
-{
-    QByteArrayList names;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        names.append(list->model()->index(row, 0).data().toString().toUtf8());
-    return names;
-}
-
 void select(FileList *list, const QByteArray &name)
 {
     for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -137,9 +129,9 @@ void TestCommands::copyAndMoveIntoTheOtherPane()
     (moving ? transfer::move : transfer::copy)(p.model, pane);
 
     QCOMPARE(p.dir(other).read("report.txt"), QByteArray("the report"));
-    QCOMPARE(shown(p.list(other)), QByteArrayList{"report.txt"});
+    QCOMPARE(shownNames(p.list(other)), QByteArrayList{"report.txt"});
     QCOMPARE(p.dir(pane).exists("report.txt"), !moving);
-    QCOMPARE(shown(p.list(pane)),
+    QCOMPARE(shownNames(p.list(pane)),
              moving ? QByteArrayList{"other"} : (QByteArrayList{"other", "report.txt"}));
 }
 
@@ -157,8 +149,8 @@ void TestCommands::eraseRefreshesBothPanes()
     transfer::erase(panes, 1);
 
     QVERIFY(!dir.exists("doomed"));
-    QCOMPARE(shown(&file1), QByteArrayList{"kept"});
-    QCOMPARE(shown(&file2), QByteArrayList{"kept"});
+    QCOMPARE(shownNames(&file1), QByteArrayList{"kept"});
+    QCOMPARE(shownNames(&file2), QByteArrayList{"kept"});
 }
 
 void TestCommands::nothingSelectedChangesNothing()
@@ -209,8 +201,8 @@ void TestCommands::failedCopyStillRefreshesBoth()
 
     transfer::copy(p.model, 1);
 
-    QCOMPARE(shown(&p.file1), (QByteArrayList{"f", "new"}));
-    QCOMPARE(shown(&p.file2), QByteArrayList());
+    QCOMPARE(shownNames(&p.file1), (QByteArrayList{"f", "new"}));
+    QCOMPARE(shownNames(&p.file2), QByteArrayList());
     QCOMPARE(p.file1.selectedName(), QByteArray("f"));
 }
 

@@ -2,21 +2,7 @@
 
 #include "testdir.h"
 
-#include <QAbstractItemModel>
 #include <QTest>
-
-namespace {
-
-QByteArrayList shown(const FileList &list)
-{
-    QByteArrayList names;
-    const QAbstractItemModel *model = list.model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        names.append(model->index(row, 0).data().toString().toUtf8());
-    return names;
-}
-
-} // namespace
 
 class TestFileList : public QObject
 {
@@ -49,7 +35,7 @@ void TestFileList::listsEveryFileSortedIgnoringCase()
     QVERIFY(list.setPath(dir.path()));
 
     QCOMPARE(list.path(), dir.path());
-    QCOMPARE(shown(list), (QByteArrayList{".hidden", "_under", "Alpha", "alpha2", "beta", "dangling",
+    QCOMPARE(shownNames(&list), (QByteArrayList{".hidden", "_under", "Alpha", "alpha2", "beta", "dangling",
                                           "fifo", "link to file", "Zeta"}));
 }
 
@@ -63,7 +49,7 @@ void TestFileList::startsOnWorkingDirectory()
     QDir::setCurrent(before);
 
     QCOMPARE(list.path(), dir.path());
-    QCOMPARE(shown(list), QByteArrayList{"here"});
+    QCOMPARE(shownNames(&list), QByteArrayList{"here"});
     QCOMPARE(list.selectedName(), QByteArray());
 }
 
@@ -150,12 +136,12 @@ void TestFileList::refreshReadsAgainAndKeepsSelection()
 
     QVERIFY(dir.write("a", "x"));
     QVERIFY(list.refresh());
-    QCOMPARE(shown(list), (QByteArrayList{"a", "b", "c"}));
+    QCOMPARE(shownNames(&list), (QByteArrayList{"a", "b", "c"}));
     QCOMPARE(list.selectedName(), QByteArray("c"));
 
     QCOMPARE(::unlink(dir.file("c").constData()), 0);
     QVERIFY(list.refresh());
-    QCOMPARE(shown(list), (QByteArrayList{"a", "b"}));
+    QCOMPARE(shownNames(&list), (QByteArrayList{"a", "b"}));
     QCOMPARE(list.selectedName(), QByteArray());
 }
 
