@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -56,12 +58,45 @@ SplitName splitName(const QByteArray &name)
 
 enum class Durability { Cached, Flushed };
 
-std::error_code copyByReadWrite(int in, int out)
+// Bounds the work between two checks for a cancel: at a slow stick's 30 MB/s
+// a chunk takes well under 100 ms, and on a fast disk a chunk is still large
+// enough that the calls cost nothing.
+constexpr size_t chunkSize = size_t(2) << 20;
+
+// The running count of bytes copied, with the caller's progress and cancel.
+class Meter
 {
-    constexpr size_t bufferSize = 1 << 20;
-    const auto buffer = std::make_unique<char[]>(bufferSize);
+public:
+    Meter(TransferProgress *progress, qint64 total) : m_progress(progress), m_total(total) {}
+
+    qint64 done() const { return m_done; }
+    // Counts `n` more bytes; false when the operation is to stop.
+    bool add(qint64 n)
+    {
+        m_done += n;
+        if (!m_progress)
+            return true;
+        m_progress->progressed(m_done, std::max(m_total, m_done));
+        return !m_progress->cancelled();
+    }
+    bool cancelled() const { return m_progress && m_progress->cancelled(); }
+
+private:
+    TransferProgress *m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+};
+
+std::error_code cancelledError()
+{
+    return error(std::errc::operation_canceled);
+}
+
+std::error_code copyByReadWrite(int in, int out, Meter &meter)
+{
+    const auto buffer = std::make_unique<char[]>(chunkSize);
     for (;;) {
-        const ssize_t got = ::read(in, buffer.get(), bufferSize);
+        const ssize_t got = ::read(in, buffer.get(), chunkSize);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -78,42 +113,48 @@ std::error_code copyByReadWrite(int in, int out)
             }
             done += put;
         }
+        if (!meter.add(got))
+            return cancelledError();
     }
 }
 
 // Between file systems the kernel still moves the pages itself, without a
 // round trip through a buffer of ours.
-std::error_code copyBySendfile(int in, int out)
+std::error_code copyBySendfile(int in, int out, Meter &meter)
 {
-    off_t copied = 0;
+    const qint64 start = meter.done();
     for (;;) {
-        const ssize_t n = ::sendfile(out, in, nullptr, size_t(1) << 30);
+        const ssize_t n = ::sendfile(out, in, nullptr, chunkSize);
         if (n > 0) {
-            copied += n;
+            if (!meter.add(n))
+                return cancelledError();
             continue;
         }
+        const bool nothingYet = meter.done() == start;
         if (n == 0)
-            return copied == 0 ? copyByReadWrite(in, out) : std::error_code();
+            return nothingYet ? copyByReadWrite(in, out, meter) : std::error_code();
         if (errno == EINTR)
             continue;
-        if (copied == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-            return copyByReadWrite(in, out);
+        if (nothingYet && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            return copyByReadWrite(in, out, meter);
         return lastError();
     }
 }
 
 // Copies every byte of `in` to the empty file `out`: a clone where the file
 // system shares extents, else an in-kernel copy, else a plain read/write loop.
-std::error_code copyContents(int in, int out)
+std::error_code copyContents(int in, int out, Meter &meter)
 {
     if (::ioctl(out, FICLONE, in) == 0)
         return {};
+    if (meter.cancelled())
+        return cancelledError();
 
-    off_t copied = 0;
     for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunkSize, 0);
         if (n > 0) {
-            copied += n;
+            if (!meter.add(n))
+                return cancelledError();
             continue;
         }
         if (n == 0)
@@ -121,15 +162,15 @@ std::error_code copyContents(int in, int out)
         if (errno == EINTR)
             continue;
         // Nothing moved yet: the kernel cannot copy between these two files.
-        if (copied == 0
+        if (meter.done() == 0
             && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL
                 || errno == EPERM))
-            return copyBySendfile(in, out);
+            return copyBySendfile(in, out, meter);
         return lastError();
     }
     // Some pseudo file systems report size 0 and give nothing to copy_file_range.
-    if (copied == 0)
-        return copyByReadWrite(in, out);
+    if (meter.done() == 0)
+        return copyByReadWrite(in, out, meter);
     return {};
 }
 
@@ -163,9 +204,26 @@ public:
 
     int fd() const { return m_fd.get(); }
 
-    // Gives the file the name `base`, replacing whatever stood there.
-    std::error_code publish(const QByteArray &base)
+    // Gives the file the name `base`, replacing whatever stood there when
+    // `replace` allows it.
+    std::error_code publish(const QByteArray &base, Replace replace)
     {
+        if (replace == Replace::Never) {
+            // Link, unlike rename, never takes a name that is already taken.
+            const QByteArray self = m_name.isEmpty()
+                                        ? "/proc/self/fd/" + QByteArray::number(m_fd.get())
+                                        : QByteArray();
+            const int linked = m_name.isEmpty()
+                                   ? ::linkat(AT_FDCWD, self.constData(), m_directory,
+                                              base.constData(), AT_SYMLINK_FOLLOW)
+                                   : ::linkat(m_directory, m_name.constData(), m_directory,
+                                              base.constData(), 0);
+            if (linked != 0)
+                return lastError();
+            if (!m_name.isEmpty())
+                ::unlinkat(m_directory, std::exchange(m_name, QByteArray()).constData(), 0);
+            return {};
+        }
         if (m_name.isEmpty()) {
             // Unnamed: link it straight to the name when that is free, else link
             // it under a temporary name and rename that over the old file.
@@ -222,7 +280,8 @@ private:
     QByteArray m_name;
 };
 
-std::error_code copy(const QByteArray &source, const QByteArray &target, Durability durability)
+std::error_code copy(const QByteArray &source, const QByteArray &target, Durability durability,
+                     TransferProgress *progress, Replace replace)
 {
     if (!usable(source) || !usable(target))
         return error(std::errc::invalid_argument);
@@ -250,17 +309,22 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, Durabil
     struct stat existing;
     const bool replacing = ::fstatat(directory.get(), to.base.constData(), &existing, 0) == 0;
     if (replacing) {
+        if (replace == Replace::Never)
+            return error(std::errc::file_exists);
         // Copying a file onto itself would truncate it before reading it.
         if (sameFile(from, existing))
             return error(std::errc::file_exists);
         if (S_ISDIR(existing.st_mode))
             return error(std::errc::is_a_directory);
     }
+    if (replace == Replace::Never && ::lstat(target.constData(), &existing) == 0)
+        return error(std::errc::file_exists);
 
     PendingFile pending(directory.get());
     if (auto ec = pending.create())
         return ec;
-    if (auto ec = copyContents(in.get(), pending.fd()))
+    Meter meter(progress, from.st_size);
+    if (auto ec = copyContents(in.get(), pending.fd(), meter))
         return ec;
     // Set-id bits are dropped: the copy belongs to whoever made it.
     if (::fchmod(pending.fd(), from.st_mode & 0777) != 0)
@@ -270,9 +334,15 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, Durabil
         return lastError();
     // A file that replaces another must reach the disk first, or a crash could
     // leave the name on an empty file where the old one stood whole.
-    if ((replacing || durability == Durability::Flushed) && ::fsync(pending.fd()) != 0)
-        return lastError();
-    if (auto ec = pending.publish(to.base))
+    if (replacing || durability == Durability::Flushed) {
+        if (progress)
+            progress->flushing();
+        if (::fsync(pending.fd()) != 0)
+            return lastError();
+    }
+    if (meter.cancelled())
+        return cancelledError();
+    if (auto ec = pending.publish(to.base, replace))
         return ec;
     if (durability == Durability::Flushed && ::fsync(directory.get()) != 0)
         return lastError();
@@ -281,12 +351,14 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, Durabil
 
 } // namespace
 
-std::error_code copyFile(const QByteArray &source, const QByteArray &target)
+std::error_code copyFile(const QByteArray &source, const QByteArray &target,
+                         TransferProgress *progress, Replace replace)
 {
-    return copy(source, target, Durability::Cached);
+    return copy(source, target, Durability::Cached, progress, replace);
 }
 
-std::error_code moveFile(const QByteArray &source, const QByteArray &target)
+std::error_code moveFile(const QByteArray &source, const QByteArray &target,
+                         TransferProgress *progress, Replace replace)
 {
     if (!usable(source) || !usable(target))
         return error(std::errc::invalid_argument);
@@ -304,16 +376,19 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target)
         if (S_ISDIR(existing.st_mode))
             return error(std::errc::is_a_directory);
     }
+    if (replace == Replace::Never && ::lstat(target.constData(), &existing) == 0)
+        return error(std::errc::file_exists);
 
     // A regular file is renamed. A symbolic link is not: like a copy, the move
     // brings the file it points to, and then removes the link.
     if (S_ISREG(link.st_mode)) {
-        if (::rename(source.constData(), target.constData()) == 0)
+        const unsigned flags = replace == Replace::Never ? RENAME_NOREPLACE : 0;
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), flags) == 0)
             return {};
         if (errno != EXDEV)
             return lastError();
     }
-    if (auto ec = copy(source, target, Durability::Flushed))
+    if (auto ec = copy(source, target, Durability::Flushed, progress, replace))
         return ec;
     if (::unlink(source.constData()) != 0)
         return lastError();

@@ -59,6 +59,10 @@ private slots:
     void failedCopyLeavesTargetAsItWas();
     void largeFileArrivesWhole_data();
     void largeFileArrivesWhole();
+    void cancelLeavesNoTrace_data();
+    void cancelLeavesNoTrace();
+    void neverReplaceLeavesTargetAlone_data();
+    void neverReplaceLeavesTargetAlone();
     void moveWithinFileSystemRenames();
     void moveAcrossFileSystems();
     void failedMoveKeepsSource_data();
@@ -280,6 +284,95 @@ void TestFileOps::largeFileArrivesWhole()
 
     QCOMPARE(QCryptographicHash::hash(TestDir::readFile(directory + "/large"), QCryptographicHash::Sha256),
              QCryptographicHash::hash(data, QCryptographicHash::Sha256));
+}
+
+namespace {
+
+// Cancels once `after` bytes have been reported, and remembers what it saw.
+class CancelAfter : public platform::TransferProgress
+{
+public:
+    explicit CancelAfter(qint64 after) : m_after(after) {}
+    void progressed(qint64 done, qint64 total) override
+    {
+        ++reports;
+        this->total = total;
+        if (done >= m_after)
+            cancel();
+    }
+    int reports = 0;
+    qint64 total = 0;
+
+private:
+    qint64 m_after;
+};
+
+} // namespace
+
+void TestFileOps::cancelLeavesNoTrace_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("acrossFileSystems");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("copy to a new name") << false << false << false;
+    QTest::newRow("copy over an old file") << false << false << true;
+    QTest::newRow("copy into a tmpfs") << false << true << false;
+    QTest::newRow("move into a tmpfs") << true << true << false;
+    QTest::newRow("move over an old file in a tmpfs") << true << true << true;
+}
+
+void TestFileOps::cancelLeavesNoTrace()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, acrossFileSystems);
+    QFETCH(bool, replacing);
+    TestDir from, to;
+    TestMount disk("size=64m");
+    if (acrossFileSystems)
+        REQUIRE_MOUNT(disk);
+    const QByteArray directory = acrossFileSystems ? disk.path() : to.path();
+    const QByteArray data = pattern(24 * 1024 * 1024);
+    QVERIFY(from.write("big", data));
+    if (replacing)
+        QVERIFY(TestDir::writeFile(directory + "/big", "the old file"));
+
+    CancelAfter progress(1);
+    const auto op = move ? moveFile : copyFile;
+    QCOMPARE(op(from.file("big"), directory + "/big", &progress, platform::Replace::Allowed),
+             std::make_error_code(std::errc::operation_canceled));
+
+    QCOMPARE(progress.reports, 1);
+    QCOMPARE(progress.total, qint64(data.size()));
+    QCOMPARE(from.read("big"), data);
+    QCOMPARE(entries(directory), replacing ? QByteArrayList{"big"} : QByteArrayList{});
+    if (replacing)
+        QCOMPARE(TestDir::readFile(directory + "/big"), QByteArray("the old file"));
+}
+
+void TestFileOps::neverReplaceLeavesTargetAlone_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+void TestFileOps::neverReplaceLeavesTargetAlone()
+{
+    QFETCH(bool, move);
+    TestDir from, to;
+    QVERIFY(from.write("f", "new"));
+    QVERIFY(to.write("f", "old"));
+    QVERIFY(from.write("g", "free name"));
+    const auto op = move ? moveFile : copyFile;
+
+    QCOMPARE(op(from.file("f"), to.file("f"), nullptr, platform::Replace::Never),
+             std::make_error_code(std::errc::file_exists));
+    QVERIFY(!op(from.file("g"), to.file("g"), nullptr, platform::Replace::Never));
+
+    QCOMPARE(to.read("f"), QByteArray("old"));
+    QCOMPARE(from.read("f"), QByteArray("new"));
+    QCOMPARE(to.read("g"), QByteArray("free name"));
+    QCOMPARE(entries(to.path()), (QByteArrayList{"f", "g"}));
 }
 
 void TestFileOps::moveWithinFileSystemRenames()
