@@ -3,9 +3,9 @@
 #include "benchutil.h"
 
 #include "navigation/chain.h"
-#include "platform/dirlist.h"
-#include "platform/drivelist.h"
-#include "platform/filelist.h"
+#include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,7 +112,7 @@ void driveStepOnHundredThousandFiles(const Scratch &drive)
     auto *driveList = new DriveList(&window);
     auto *dirList = new DirList(&window);
     auto *fileList = new FileList(&window);
-    const navigation::Pane pane{driveList, dirList, fileList};
+    const navigation::Pane pane{1, driveList, dirList, fileList};
     QObject::connect(dirList, &DirList::changed, dirList, [&] { navigation::directoryStep(pane); });
     driveList->reread();
     driveList->setCurrentIndex(driveList->findData(drive.path()));

@@ -2,7 +2,7 @@
 // measured in the same run.
 #include "benchutil.h"
 
-#include "platform/filelist.h"
+#include "navigation/filelist.h"
 #include "platform/fileops.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "navigation/chain.h"
 
-#include "platform/dirlist.h"
-#include "platform/drivelist.h"
-#include "platform/filelist.h"
-#include "platform/messagebox.h"
+#include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
+#include "navigation/messagebox.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ void driveStep(const Pane &pane)
 {
     // The directory list's change runs the directory step inside this write.
     if (!pane.dir->setPath(pane.drive->drive()))
-        platform::showMessage(pane.drive->window(), QStringLiteral("KV"),
+        showMessage(pane.drive->window(), QStringLiteral("KV"),
                               QStringLiteral("Device Is Not Ready!"));
 }
 

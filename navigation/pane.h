@@ -6,10 +6,11 @@ class FileList;
 
 namespace navigation {
 
-// One side of the window as the navigation chain sees it: its three lists,
-// each leading the next.
+// One side of the window, 1 (left) or 2 (right), and its three lists, each
+// leading the next. The lists hold all of the pane's state.
 struct Pane
 {
+    int number;
     DriveList *drive;
     DirList *dir;
     FileList *file;

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QAbstractItemView>
+#include <QAbstractItemModel>
 #include <QByteArrayList>
 #include <QDir>
 #include <QTest>
@@ -96,8 +96,10 @@ private:
     QByteArray m_path;
 };
 
-// The texts a list view shows, top to bottom.
-inline QByteArrayList shownNames(const QAbstractItemView *view)
+// The texts a list view shows, top to bottom. A template, so that tests that
+// show no list need no widgets.
+template<class View>
+QByteArrayList shownNames(const View *view)
 {
     QByteArrayList names;
     for (int row = 0; row < view->model()->rowCount(); ++row)

@@ -1,7 +1,7 @@
 #include "transfer/commands.h"
-#include "transfer/panemodel.h"
+#include "transfer/panes.h"
 
-#include "platform/filelist.h"
+#include "navigation/filelist.h"
 
 #include "testdir.h"
 
@@ -18,10 +18,16 @@ void select(FileList *list, const QByteArray &name)
     }
 }
 
-// Two file lists on two temporary directories, as the window holds them.
-struct Panes
+// The panes as the commands see them, with file lists only.
+transfer::Panes filePanes(FileList *file1, FileList *file2)
 {
-    Panes()
+    return {{1, nullptr, nullptr, file1}, {2, nullptr, nullptr, file2}};
+}
+
+// Two file lists on two temporary directories, as the window holds them.
+struct TwoPanes
+{
+    TwoPanes()
     {
         file1.setPath(left.path());
         file2.setPath(right.path());
@@ -31,7 +37,7 @@ struct Panes
 
     TestDir left, right;
     FileList file1, file2;
-    PaneModel model{&file1, &file2};
+    transfer::Panes model = filePanes(&file1, &file2);
 };
 
 } // namespace
@@ -75,7 +81,7 @@ void TestCommands::namesAreJoinedAsTheyStand()
     QFETCH(QByteArray, path2);
     QFETCH(QByteArray, full);
     QFETCH(QByteArray, target);
-    Panes p;
+    TwoPanes p;
     QVERIFY(p.left.write("f", "x"));
     const auto expand = [&](QByteArray text) {
         return text.replace("<l>", p.left.path()).replace("<r>", p.right.path());
@@ -90,7 +96,7 @@ void TestCommands::namesAreJoinedAsTheyStand()
 
 void TestCommands::namesFollowTheSelection()
 {
-    Panes p;
+    TwoPanes p;
     QVERIFY(p.left.write("a", "x"));
     QVERIFY(p.left.write("b", "x"));
     p.file1.refresh();
@@ -119,8 +125,8 @@ void TestCommands::copyAndMoveIntoTheOtherPane()
 {
     QFETCH(int, pane);
     QFETCH(bool, moving);
-    Panes p;
-    const int other = PaneModel::otherPane(pane);
+    TwoPanes p;
+    const int other = transfer::Panes::otherPane(pane);
     QVERIFY(p.dir(pane).write("report.txt", "the report"));
     QVERIFY(p.dir(pane).write("other", "x"));
     p.list(pane)->refresh();
@@ -143,7 +149,7 @@ void TestCommands::eraseRefreshesBothPanes()
     FileList file1, file2;
     file1.setPath(dir.path());
     file2.setPath(dir.path());
-    const PaneModel panes(&file1, &file2);
+    const transfer::Panes panes = filePanes(&file1, &file2);
     select(&file1, "doomed");
 
     transfer::erase(panes, 1);
@@ -155,7 +161,7 @@ void TestCommands::eraseRefreshesBothPanes()
 
 void TestCommands::nothingSelectedChangesNothing()
 {
-    Panes p;
+    TwoPanes p;
     QVERIFY(p.left.write("f", "x"));
     QVERIFY(p.right.write("g", "x"));
     p.file1.refresh();
@@ -175,7 +181,7 @@ void TestCommands::sameDirectoryLeavesFileWhole()
     FileList file1, file2;
     file1.setPath(dir.path());
     file2.setPath(dir.path());
-    const PaneModel panes(&file1, &file2);
+    const transfer::Panes panes = filePanes(&file1, &file2);
     select(&file1, "precious");
     QCOMPARE(panes.targetName(1), panes.fullName(1));
 
@@ -188,7 +194,7 @@ void TestCommands::sameDirectoryLeavesFileWhole()
 
 void TestCommands::failedCopyStillRefreshesBoth()
 {
-    Panes p;
+    TwoPanes p;
     TestMount disk;
     REQUIRE_MOUNT(disk);
     QVERIFY(p.file2.setPath(disk.path()));
@@ -209,7 +215,7 @@ void TestCommands::failedCopyStillRefreshesBoth()
 void TestCommands::refreshesRunLeftThenRight()
 {
     for (int pane : {1, 2}) {
-        Panes p;
+        TwoPanes p;
         QByteArrayList order;
         connect(p.file1.model(), &QAbstractItemModel::modelReset, this, [&] { order.append("File1"); });
         connect(p.file2.model(), &QAbstractItemModel::modelReset, this, [&] { order.append("File2"); });
@@ -221,7 +227,7 @@ void TestCommands::refreshesRunLeftThenRight()
 
 void TestCommands::eraseOfNameThatIsNotUtf8()
 {
-    Panes p;
+    TwoPanes p;
     QVERIFY(p.left.write("bad\xff", "goes"));
     QVERIFY(p.left.write("bad\xef\xbf\xbd", "displays the same, stays"));
     p.file1.refresh();

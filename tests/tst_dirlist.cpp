@@ -1,5 +1,5 @@
-#include "platform/dirlist.h"
-#include "platform/dirtreemodel.h"
+#include "navigation/dirlist.h"
+#include "navigation/dirtreemodel.h"
 #include "platform/fileops.h"
 
 #include "testdir.h"

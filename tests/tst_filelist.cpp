@@ -1,4 +1,4 @@
-#include "platform/filelist.h"
+#include "navigation/filelist.h"
 
 #include "testdir.h"
 

@@ -1,8 +1,8 @@
 #include "navigation/chain.h"
-#include "platform/dirlist.h"
+#include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
 #include "platform/fileops.h"
-#include "platform/drivelist.h"
-#include "platform/filelist.h"
 #include "platform/volumes.h"
 
 #include "testdir.h"
@@ -29,7 +29,7 @@ struct TestPane
         : drive(new DriveList(window))
         , dir(new DirList(window))
         , file(new FileList(window))
-        , pane{drive, dir, file}
+        , pane{1, drive, dir, file}
     {
         QObject::connect(drive, &DriveList::changed, drive, [this] { navigation::driveStep(pane); });
         QObject::connect(dir, &DirList::changed, dir, [this] { navigation::directoryStep(pane); });

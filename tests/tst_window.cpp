@@ -1,6 +1,6 @@
-#include "platform/dirlist.h"
-#include "platform/drivelist.h"
-#include "platform/filelist.h"
+#include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
 #include "window/mainwindow.h"
 #include "window/timergroup.h"
 

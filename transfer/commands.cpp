@@ -1,15 +1,15 @@
 #include "transfer/commands.h"
 
-#include "transfer/panemodel.h"
+#include "transfer/panes.h"
 
-#include "platform/filelist.h"
+#include "navigation/filelist.h"
 #include "platform/fileops.h"
 
 namespace transfer {
 
 namespace {
 
-void refreshBoth(const PaneModel &panes)
+void refreshBoth(const Panes &panes)
 {
     panes.fileList(1)->refresh();
     panes.fileList(2)->refresh();
@@ -17,13 +17,13 @@ void refreshBoth(const PaneModel &panes)
 
 } // namespace
 
-void copy(const PaneModel &panes, int pane)
+void copy(const Panes &panes, int pane)
 {
     platform::copyFile(panes.fullName(pane), panes.targetName(pane));
     refreshBoth(panes);
 }
 
-void move(const PaneModel &panes, int pane)
+void move(const Panes &panes, int pane)
 {
     // One step rather than a copy and a separate delete: the source is removed
     // only when its copy is complete, and never when source and target are the
@@ -32,7 +32,7 @@ void move(const PaneModel &panes, int pane)
     refreshBoth(panes);
 }
 
-void erase(const PaneModel &panes, int pane)
+void erase(const Panes &panes, int pane)
 {
     platform::removeFile(panes.fullName(pane));
     refreshBoth(panes);

@@ -1,12 +1,12 @@
 #include "window/mainwindow.h"
 
 #include "navigation/chain.h"
+#include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
 #include "platform/clock.h"
-#include "platform/dirlist.h"
-#include "platform/drivelist.h"
-#include "platform/filelist.h"
 #include "transfer/commands.h"
-#include "transfer/panemodel.h"
+#include "transfer/panes.h"
 #include "window/timergroup.h"
 
 #include <QApplication>
@@ -240,15 +240,15 @@ void MainWindow::connectHandler(const Control &control, QObject *object)
 
 navigation::Pane MainWindow::pane(int number) const
 {
-    return number == 1 ? navigation::Pane{Drive1, Dir1, File1}
-                       : navigation::Pane{Drive2, Dir2, File2};
+    return number == 1 ? navigation::Pane{1, Drive1, Dir1, File1}
+                       : navigation::Pane{2, Drive2, Dir2, File2};
 }
 
 void MainWindow::run(Command command, int pane)
 {
     // The command runs to its end inside this call; the cursor says so meanwhile.
     BusyCursor busy;
-    command(PaneModel(File1, File2), pane);
+    command(transfer::Panes(this->pane(1), this->pane(2)), pane);
 }
 
 void MainWindow::exitProgram()

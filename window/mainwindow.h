@@ -5,12 +5,14 @@
 class DirList;
 class DriveList;
 class FileList;
-class PaneModel;
 class QLabel;
 class TimerGroup;
 
 namespace navigation {
 struct Pane;
+}
+namespace transfer {
+class Panes;
 }
 namespace platform {
 class Clock;
@@ -32,7 +34,7 @@ public:
     struct Control;
 
 private:
-    using Command = void (*)(const PaneModel &, int);
+    using Command = void (*)(const transfer::Panes &, int);
 
     QObject *create(const Control &control);
     QWidget *createWidget(const Control &control);

@@ -3,10 +3,10 @@
 class QString;
 class QWidget;
 
-namespace platform {
+namespace navigation {
 
 // Shows `text` in a modal message box with the caption `caption`, an OK button
 // and no icon, and returns when the user has closed it.
 void showMessage(QWidget *parent, const QString &caption, const QString &text);
 
-} // namespace platform
+} // namespace navigation

@@ -1,4 +1,4 @@
-#include "platform/drivelist.h"
+#include "navigation/drivelist.h"
 
 #include "platform/fileops.h"
 #include "platform/volumes.h"

@@ -1,4 +1,4 @@
-#include "platform/namelistmodel.h"
+#include "navigation/namelistmodel.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "platform/filelist.h"
+#include "navigation/filelist.h"
 
+#include "navigation/namelistmodel.h"
 #include "platform/direntries.h"
 #include "platform/fileops.h"
-#include "platform/namelistmodel.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
-#include "platform/messagebox.h"
+#include "navigation/messagebox.h"
 
 #include <QMessageBox>
 
-namespace platform {
+namespace navigation {
 
 void showMessage(QWidget *parent, const QString &caption, const QString &text)
 {
@@ -10,4 +10,4 @@ void showMessage(QWidget *parent, const QString &caption, const QString &text)
     box.exec();
 }
 
-} // namespace platform
+} // namespace navigation

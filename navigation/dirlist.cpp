@@ -1,7 +1,7 @@
-#include "platform/dirlist.h"
+#include "navigation/dirlist.h"
 
+#include "navigation/dirtreemodel.h"
 #include "platform/direntries.h"
-#include "platform/dirtreemodel.h"
 #include "platform/fileops.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/dirtreemodel.h"
+#include "navigation/dirtreemodel.h"
 
 #include <QFile>
 
