@@ -1,10 +1,15 @@
 // The Debian package that CPack builds from the install rules: what it holds
-// and what it declares.
+// and what it declares. CTest makes the package and unpacks it beside itself
+// (the deb_build test) before this one runs.
+
+#include "kelvarnversion.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -35,26 +40,22 @@ private slots:
     void contents();
     void control_data();
     void control();
+    void changelog();
+    void noRunpath();
+    void metainfo();
 
 private:
-    QTemporaryDir m_dir;
     QString m_deb;
     QStringList m_listing;  // one line of `dpkg-deb -c` a file
 };
 
 void DebPackageTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    const QDir dir(QStringLiteral(KELVARN_DEB_DIR));
+    const QStringList debs = dir.entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QVERIFY2(debs.size() == 1, "no package in " KELVARN_DEB_DIR ": run this test through CTest");
+    m_deb = dir.filePath(debs.first());
     QString error;
-    run(QStringLiteral(CPACK_COMMAND),
-        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), m_dir.path(),
-         QStringLiteral("--config"), QStringLiteral(KELVARN_BUILD_DIR "/CPackConfig.cmake")},
-        &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-
-    const QStringList debs = QDir(m_dir.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
-    QCOMPARE(debs.size(), 1);
-    m_deb = m_dir.filePath(debs.first());
     m_listing = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb}, &error)
                     .split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -66,7 +67,13 @@ void DebPackageTest::contents_data()
     QTest::addColumn<QString>("mode");
 
     QTest::newRow("program") << "./usr/bin/kelvarn" << "-rwxr-xr-x";
-    QTest::newRow("desktop entry") << "./usr/share/applications/kelvarn.desktop" << "-rw-r--r--";
+    QTest::newRow("desktop entry")
+        << "./usr/share/applications/example.c_seed_c6a03cfa.kelvarn.desktop" << "-rw-r--r--";
+    QTest::newRow("metainfo")
+        << "./usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml" << "-rw-r--r--";
+    QTest::newRow("manual page") << "./usr/share/man/man1/kelvarn.1.gz" << "-rw-r--r--";
+    QTest::newRow("copyright") << "./usr/share/doc/kelvarn/copyright" << "-rw-r--r--";
+    QTest::newRow("changelog") << "./usr/share/doc/kelvarn/changelog.gz" << "-rw-r--r--";
     for (const int size : {16, 32, 64, 128}) {
         const QString path = QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/kelvarn.png").arg(size);
         QTest::addRow("icon %d", size) << path << "-rw-r--r--";
@@ -114,6 +121,60 @@ void DebPackageTest::control()
     const QString value = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, field}, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(value.contains(expected), qPrintable(QStringLiteral("%1: %2").arg(field, value)));
+}
+
+// The changelog's latest entry is the package's version, so that a new
+// version cannot go out without its entry.
+void DebPackageTest::changelog()
+{
+    QString error;
+    const QString version = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")},
+                                &error).trimmed();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString text = run(QStringLiteral("gzip"),
+                             {QStringLiteral("-dc"), QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/doc/kelvarn/changelog.gz")},
+                             &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(text.section(u' ', 0, 1), QStringLiteral("kelvarn (%1)").arg(version));
+}
+
+// Found beside the system's Qt by the loader alone: no RPATH, no RUNPATH.
+void DebPackageTest::noRunpath()
+{
+    QString error;
+    const QString dynamic = run(QStringLiteral("readelf"),
+                                {QStringLiteral("-d"), QStringLiteral(KELVARN_DEB_DIR "/root/usr/bin/kelvarn")}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(dynamic.contains(QStringLiteral("NEEDED")), qPrintable(dynamic));
+    QVERIFY2(!dynamic.contains(QStringLiteral("RPATH")) && !dynamic.contains(QStringLiteral("RUNPATH")),
+             qPrintable(dynamic));
+}
+
+// What software centres show and the validator cannot know: the release is
+// the version the program shows, and the screenshot is the repository's.
+void DebPackageTest::metainfo()
+{
+    QFile file(QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+    QStringList releases;
+    QStringList images;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"release")
+            releases.append(xml.attributes().value(QLatin1String("version")).toString());
+        else if (xml.name() == u"image")
+            images.append(xml.readElementText());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(releases.value(0), QString::fromLatin1(Version::text));
+
+    QCOMPARE(images.size(), 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^https://.*/raw/main/(.+)$")).match(images.first());
+    QVERIFY2(match.hasMatch(), qPrintable(images.first()));
+    QVERIFY2(QFile::exists(QStringLiteral(KELVARN_SOURCE_DIR "/") + match.captured(1)), qPrintable(match.captured(1)));
 }
 
 QTEST_GUILESS_MAIN(DebPackageTest)
