@@ -78,6 +78,9 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         mv "$partial" "$tarball"
         echo "made in $((SECONDS - start)) s"
     fi
+    # Systems for dependencies that no run has asked for in a month go.
+    touch "$tarball"
+    find "$cache" -maxdepth 1 -name 'bookworm-*.tar' -mtime +30 -delete
     flock -u 9
 
     KELVARN_INSTALL_TEST_INSIDE=1 KELVARN_ROOT_TARBALL=$tarball exec "${namespace[@]}" "$self" "$@"
@@ -92,16 +95,21 @@ cleanup() {
     [ -n "$kelvarn_pid" ] && kill "$kelvarn_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
-    # The bound host folders must be gone before anything is removed.
+    # The bound host folders must be gone before anything is removed; the
+    # removal stays on this file system in any case.
+    local mount
     for mount in "$root/tmp/.X11-unix" "$root/dev" "$root/proc"; do
-        mountpoint -q "$mount" && umount -R "$mount"
+        if mountpoint -q "$mount"; then umount -l "$mount" || true; fi
     done
-    rm -rf --one-file-system "$work"
+    rm -rf --one-file-system "$work" || true
 }
 trap cleanup EXIT
 
 fail_with_log() {
-    [ -f "$work/kelvarn.log" ] && sed 's/^/kelvarn: /' "$work/kelvarn.log" >&2
+    local log
+    for log in xvfb kelvarn; do
+        [ -f "$work/$log.log" ] && sed "s/^/$log: /" "$work/$log.log" >&2
+    done
     fail "$@"
 }
 
@@ -141,7 +149,7 @@ chroot "$root" dpkg -i /tmp/kelvarn.deb >"$work/dpkg.log" 2>&1 || {
 # through its socket folder.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_until "Xvfb did not start: $(cat "$work/xvfb.log")" test -s "$work/display"
+wait_until "Xvfb did not start" test -s "$work/display"
 display=:$(cat "$work/display")
 mkdir -p "$root/tmp/.X11-unix" "$root/tmp/home"
 chmod 700 "$root/tmp/home"
