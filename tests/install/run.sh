@@ -34,11 +34,16 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         namespace=(unshare --mount --propagation private --pid --fork)
         mode=root
         cache=/var/cache/kelvarn-tests
+        # The packages that apt here already holds need no download: linked
+        # in where the file system allows it, checked by apt like any other.
+        # mmdebstrap empties the archive folder again before it packs.
+        reuse=(--setup-hook='mkdir -p "$1"/var/cache/apt/archives && cp -l /var/cache/apt/archives/*.deb "$1"/var/cache/apt/archives/ 2>/dev/null || true')
     else
         namespace=(unshare --map-root-user --map-auto --mount --propagation private --pid --fork)
         "${namespace[@]}" true 2>/dev/null ||
             skip "not root, and no user namespace with subordinate ids (uidmap, /etc/subuid) for $(id -un)"
         mode=unshare
+        reuse=()
         cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvarn-tests
     fi
     mkdir -p "$cache"
@@ -70,7 +75,7 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         partial=$cache/.making-$$.tar
         echo "Making a clean Debian 12 system in $tarball (once, a few minutes)"
         start=$SECONDS
-        mmdebstrap --mode="$mode" --quiet "${options[@]}" "$partial" "${sources[@]}" >"$cache/mmdebstrap.log" 2>&1 || {
+        mmdebstrap --mode="$mode" --quiet "${reuse[@]}" "${options[@]}" "$partial" "${sources[@]}" >"$cache/mmdebstrap.log" 2>&1 || {
             tail -n 30 "$cache/mmdebstrap.log" >&2
             rm -f "$partial"
             fail "mmdebstrap could not make the clean system"
