@@ -6,9 +6,11 @@
 #
 # The clean system is the minimal base plus the package's dependencies, made
 # with mmdebstrap from the Debian mirror that this machine's apt uses. Making
-# it takes minutes, so it is kept as a tarball under /var/cache/kelvarn-tests
-# (or $XDG_CACHE_HOME/kelvarn-tests when not root), named by a hash of what it
-# holds: a change of the dependencies makes a new one. Each run unpacks it
+# it takes a minute or more, so it is kept as a tarball under
+# /var/cache/kelvarn-tests (or $XDG_CACHE_HOME/kelvarn-tests when not root),
+# named by a hash of what it holds: a change of the dependencies makes a new
+# one, and one older than a month is made anew with the mirror's updates.
+# Each run unpacks it
 # into a temporary folder and works there, inside a mount namespace of its
 # own whose mounts vanish with it. An ordinary user gets one through a user
 # namespace with subordinate ids (/etc/subuid); where there is none, the test
@@ -62,7 +64,9 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         sed -e 's/|.*//' -e 's/(.*)//' -e 's/[[:space:]]//g' | grep . | sort -u | paste -sd,)
     options=(--variant=minbase --include="$packages" --aptopt='APT::Install-Recommends "false"'
              --dpkgopt=force-unsafe-io bookworm)
-    key=$(printf '%s\n' "${options[@]}" "${sources[@]}" | sha256sum | cut -c1-16)
+    # The versions the package asks for are part of the name too: a system
+    # that holds older ones would refuse the package.
+    key=$(printf '%s\n' "${options[@]}" "${sources[@]}" "$(dpkg-deb -f "$deb" Depends)" | sha256sum | cut -c1-16)
     tarball=$cache/bookworm-$key.tar
 
     # One run makes the system while others wait for it. It is written under
@@ -70,10 +74,10 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
     # short leaves no half-made system under the real name.
     exec 9>"$cache/lock"
     flock -w 1200 9 || fail "waited 20 minutes for another run making the clean system"
-    if [ ! -f "$tarball" ]; then
+    if [ ! -f "$tarball" ] || [ -n "$(find "$tarball" -mtime +30)" ]; then
         rm -f "$cache"/.making-*.tar
         partial=$cache/.making-$$.tar
-        echo "Making a clean Debian 12 system in $tarball (once, a few minutes)"
+        echo "Making a clean Debian 12 system in $tarball (once; a minute or more)"
         start=$SECONDS
         mmdebstrap --mode="$mode" --quiet "${reuse[@]}" "${options[@]}" "$partial" "${sources[@]}" >"$cache/mmdebstrap.log" 2>&1 || {
             tail -n 30 "$cache/mmdebstrap.log" >&2
@@ -83,10 +87,8 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         mv "$partial" "$tarball"
         echo "made in $((SECONDS - start)) s"
     fi
-    # Systems for dependencies that no run has asked for in a month go.
-    touch "$tarball"
     find "$cache" -maxdepth 1 -name 'bookworm-*.tar' -mtime +30 -delete
-    flock -u 9
+    exec 9>&-
 
     KELVARN_INSTALL_TEST_INSIDE=1 KELVARN_ROOT_TARBALL=$tarball exec "${namespace[@]}" "$self" "$@"
 fi
