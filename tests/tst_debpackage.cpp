@@ -128,11 +128,13 @@ void DebPackageTest::control()
 void DebPackageTest::changelog()
 {
     QString error;
-    const QString version = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")},
-                                &error).trimmed();
+    const QString version =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")}, &error)
+            .trimmed();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString text = run(QStringLiteral("gzip"),
-                             {QStringLiteral("-dc"), QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/doc/kelvarn/changelog.gz")},
+                             {QStringLiteral("-dc"),
+                              QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/doc/kelvarn/changelog.gz")},
                              &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(text.section(u' ', 0, 1), QStringLiteral("kelvarn (%1)").arg(version));
@@ -143,7 +145,8 @@ void DebPackageTest::noRunpath()
 {
     QString error;
     const QString dynamic = run(QStringLiteral("readelf"),
-                                {QStringLiteral("-d"), QStringLiteral(KELVARN_DEB_DIR "/root/usr/bin/kelvarn")}, &error);
+                                {QStringLiteral("-d"), QStringLiteral(KELVARN_DEB_DIR "/root/usr/bin/kelvarn")},
+                                &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(dynamic.contains(QStringLiteral("NEEDED")), qPrintable(dynamic));
     QVERIFY2(!dynamic.contains(QStringLiteral("RPATH")) && !dynamic.contains(QStringLiteral("RUNPATH")),
@@ -154,7 +157,8 @@ void DebPackageTest::noRunpath()
 // the version the program shows, and the screenshot is the repository's.
 void DebPackageTest::metainfo()
 {
-    QFile file(QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml"));
+    QFile file(QStringLiteral(KELVARN_DEB_DIR
+                              "/root/usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     QStringList releases;
     QStringList images;
@@ -174,7 +178,8 @@ void DebPackageTest::metainfo()
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^https://.*/raw/main/(.+)$")).match(images.first());
     QVERIFY2(match.hasMatch(), qPrintable(images.first()));
-    QVERIFY2(QFile::exists(QStringLiteral(KELVARN_SOURCE_DIR "/") + match.captured(1)), qPrintable(match.captured(1)));
+    QVERIFY2(QFile::exists(QStringLiteral(KELVARN_SOURCE_DIR "/") + match.captured(1)),
+             qPrintable(match.captured(1)));
 }
 
 QTEST_GUILESS_MAIN(DebPackageTest)

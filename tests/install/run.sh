@@ -39,7 +39,8 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         # The packages that apt here already holds need no download: linked
         # in where the file system allows it, checked by apt like any other.
         # mmdebstrap empties the archive folder again before it packs.
-        reuse=(--setup-hook='mkdir -p "$1"/var/cache/apt/archives && cp -l /var/cache/apt/archives/*.deb "$1"/var/cache/apt/archives/ 2>/dev/null || true')
+        reuse=(--setup-hook='mkdir -p "$1"/var/cache/apt/archives &&
+            cp -l /var/cache/apt/archives/*.deb "$1"/var/cache/apt/archives/ 2>/dev/null || true')
     else
         namespace=(unshare --map-root-user --map-auto --mount --propagation private --pid --fork)
         "${namespace[@]}" true 2>/dev/null ||
@@ -66,7 +67,8 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
              --dpkgopt=force-unsafe-io bookworm)
     # The versions the package asks for are part of the name too: a system
     # that holds older ones would refuse the package.
-    key=$(printf '%s\n' "${options[@]}" "${sources[@]}" "$(dpkg-deb -f "$deb" Depends)" | sha256sum | cut -c1-16)
+    key=$(printf '%s\n' "${options[@]}" "${sources[@]}" "$(dpkg-deb -f "$deb" Depends)" |
+        sha256sum | cut -c1-16)
     tarball=$cache/bookworm-$key.tar
 
     # One run makes the system while others wait for it. It is written under
@@ -79,7 +81,8 @@ if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
         partial=$cache/.making-$$.tar
         echo "Making a clean Debian 12 system in $tarball (once; a minute or more)"
         start=$SECONDS
-        mmdebstrap --mode="$mode" --quiet "${reuse[@]}" "${options[@]}" "$partial" "${sources[@]}" >"$cache/mmdebstrap.log" 2>&1 || {
+        mmdebstrap --mode="$mode" --quiet "${reuse[@]}" "${options[@]}" "$partial" "${sources[@]}" \
+            >"$cache/mmdebstrap.log" 2>&1 || {
             tail -n 30 "$cache/mmdebstrap.log" >&2
             rm -f "$partial"
             fail "mmdebstrap could not make the clean system"
