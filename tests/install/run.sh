@@ -161,13 +161,13 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work
 xvfb_pid=$!
 wait_until "Xvfb did not start" test -s "$work/display"
 display=:$(cat "$work/display")
-mkdir -p "$root/tmp/.X11-unix" "$root/tmp/home"
-chmod 700 "$root/tmp/home"
+mkdir -p "$root/tmp/.X11-unix" "$root/tmp/runtime"
+chmod 700 "$root/tmp/runtime"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 
-# The program as the system starts it, with nothing of this machine's
-# environment; its home is in /tmp, outside what is compared.
-chroot "$root" /usr/bin/env -i DISPLAY="$display" LANG=C.UTF-8 HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/home \
+# The program as the system starts it for root, with nothing of this
+# machine's environment. Its home is compared too: it writes no files.
+chroot "$root" /usr/bin/env -i DISPLAY="$display" LANG=C.UTF-8 HOME=/root XDG_RUNTIME_DIR=/tmp/runtime \
     PATH=/usr/bin:/bin /usr/bin/kelvarn >"$work/kelvarn.log" 2>&1 &
 kelvarn_pid=$!
 export DISPLAY=$display
