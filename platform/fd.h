@@ -27,6 +27,9 @@ public:
     bool valid() const { return m_fd >= 0; }
     explicit operator bool() const { return valid(); }
 
+    // Gives up ownership without closing, so that the caller can check close().
+    int release() { return std::exchange(m_fd, -1); }
+
     void reset(int fd = -1)
     {
         if (m_fd >= 0)
