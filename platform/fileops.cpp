@@ -360,6 +360,7 @@ public:
     }
 
     int fd() const { return m_fd.get(); }
+    bool named() const { return !m_unnamed; }
 
     // Puts the bytes on the disk, once. A file that replaces another must be
     // there first, or a crash could leave the name on an empty file where the
@@ -537,6 +538,12 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
         return cancelledError();
     if (auto ec = pending.publish(to.base, options.replace))
         return ec;
+    // Some FUSE file systems (fusefat) stamp a renamed file with the time of
+    // the rename; the times go on again, where they can.
+    if (pending.named()) {
+        const struct timespec times[2] = {from.st_atim, from.st_mtim};
+        ::utimensat(directory.get(), to.base.constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
     if (options.durability == Durability::Flushed && ::fsync(directory.get()) != 0)
         return lastError();
     return {};
