@@ -539,7 +539,7 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
     if (auto ec = pending.publish(to.base, options.replace))
         return ec;
     // Some FUSE file systems (fusefat) stamp a renamed file with the time of
-    // the rename; the times go on again, where they can.
+    // the rename: the times go on again, where they can.
     if (pending.named()) {
         const struct timespec times[2] = {from.st_atim, from.st_mtim};
         ::utimensat(directory.get(), to.base.constData(), times, AT_SYMLINK_NOFOLLOW);
@@ -547,6 +547,19 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
     if (options.durability == Durability::Flushed && ::fsync(directory.get()) != 0)
         return lastError();
     return {};
+}
+
+// Some FUSE file systems (fusefat) stamp a renamed file with the time of the
+// rename; there the times the file had go on again.
+void keepTimesAfterRename(const QByteArray &target, const struct stat &before)
+{
+    struct stat after;
+    if (::lstat(target.constData(), &after) != 0
+        || (after.st_mtim.tv_sec == before.st_mtim.tv_sec
+            && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
+        return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 // True when `source` still names what the move copied: the file itself, or
@@ -598,8 +611,10 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
             replace == Replace::Never
                 ? renameNoReplace(AT_FDCWD, source.constData(), AT_FDCWD, target.constData())
                 : ::rename(source.constData(), target.constData());
-        if (renamed == 0)
+        if (renamed == 0) {
+            keepTimesAfterRename(target, link);
             return {};
+        }
         if (errno != EXDEV)
             return lastError();
     }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <functional>
 #include <thread>
 
 using platform::copyFile;
@@ -39,6 +40,14 @@ QByteArray pattern(qsizetype size)
     return data;
 }
 
+bool punchHole(const QByteArray &path, off_t offset, off_t length)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0
+                    && ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 } // namespace
 
 class TestFileOps : public QObject
@@ -68,6 +77,8 @@ private slots:
     void failedMoveKeepsSource_data();
     void failedMoveKeepsSource();
     void moveOfSymbolicLinkBringsItsFile();
+    void moveKeepsSourceReplacedMeanwhile_data();
+    void moveKeepsSourceReplacedMeanwhile();
     void eraseRemovesOneEntry();
     void eraseRefuses_data();
     void eraseRefuses();
@@ -314,11 +325,13 @@ void TestFileOps::cancelLeavesNoTrace_data()
     QTest::addColumn<bool>("move");
     QTest::addColumn<bool>("acrossFileSystems");
     QTest::addColumn<bool>("replacing");
-    QTest::newRow("copy to a new name") << false << false << false;
-    QTest::newRow("copy over an old file") << false << false << true;
-    QTest::newRow("copy into a tmpfs") << false << true << false;
-    QTest::newRow("move into a tmpfs") << true << true << false;
-    QTest::newRow("move over an old file in a tmpfs") << true << true << true;
+    QTest::addColumn<bool>("sparse");
+    QTest::newRow("copy to a new name") << false << false << false << false;
+    QTest::newRow("copy over an old file") << false << false << true << false;
+    QTest::newRow("copy into a tmpfs") << false << true << false << false;
+    QTest::newRow("move into a tmpfs") << true << true << false << false;
+    QTest::newRow("move over an old file in a tmpfs") << true << true << true << false;
+    QTest::newRow("copy of a file with holes") << false << false << false << true;
 }
 
 void TestFileOps::cancelLeavesNoTrace()
@@ -326,22 +339,28 @@ void TestFileOps::cancelLeavesNoTrace()
     QFETCH(bool, move);
     QFETCH(bool, acrossFileSystems);
     QFETCH(bool, replacing);
+    QFETCH(bool, sparse);
     TestDir from, to;
     TestMount disk("size=64m");
     if (acrossFileSystems)
         REQUIRE_MOUNT(disk);
     const QByteArray directory = acrossFileSystems ? disk.path() : to.path();
-    const QByteArray data = pattern(24 * 1024 * 1024);
+    QByteArray data = pattern(24 * 1024 * 1024);
+    if (sparse) // data, then a hole, then data
+        data.replace(4 << 20, 16 << 20, QByteArray(16 << 20, '\0'));
     QVERIFY(from.write("big", data));
+    if (sparse)
+        QVERIFY(punchHole(from.file("big"), 4 << 20, 16 << 20));
     if (replacing)
         QVERIFY(TestDir::writeFile(directory + "/big", "the old file"));
 
-    CancelAfter progress(1);
+    // With holes: two chunks of data, then the hole, reported as done, cancels.
+    CancelAfter progress(sparse ? 5 << 20 : 1);
     const auto op = move ? moveFile : copyFile;
     QCOMPARE(op(from.file("big"), directory + "/big", &progress, platform::Replace::Allowed),
              std::make_error_code(std::errc::operation_canceled));
 
-    QCOMPARE(progress.reports, 1);
+    QCOMPARE(progress.reports, sparse ? 3 : 1);
     QCOMPARE(progress.total, qint64(data.size()));
     QCOMPARE(from.read("big"), data);
     QCOMPARE(entries(directory), replacing ? QByteArrayList{"big"} : QByteArrayList{});
@@ -455,6 +474,55 @@ void TestFileOps::moveOfSymbolicLinkBringsItsFile()
     QVERIFY(!from.exists("link"));
     QCOMPARE(from.read("real"), QByteArray("pointed at"));
     QCOMPARE(to.read("link"), QByteArray("pointed at"));
+}
+
+namespace {
+
+// Runs `hook` once, at the first progress report.
+class HookAtFirstReport : public platform::TransferProgress
+{
+public:
+    explicit HookAtFirstReport(std::function<void()> hook) : m_hook(std::move(hook)) {}
+    void progressed(qint64, qint64) override
+    {
+        if (m_hook)
+            std::exchange(m_hook, nullptr)();
+    }
+
+private:
+    std::function<void()> m_hook;
+};
+
+} // namespace
+
+void TestFileOps::moveKeepsSourceReplacedMeanwhile_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("file") << false;
+    QTest::newRow("symbolic link to a file") << true;
+}
+
+// Another program puts a new file under the source name while the bytes move
+// to another file system: that file is not the one copied, so it stays.
+void TestFileOps::moveKeepsSourceReplacedMeanwhile()
+{
+    QFETCH(bool, throughLink);
+    TestDir from;
+    TestMount disk("size=4m");
+    REQUIRE_MOUNT(disk);
+    QVERIFY(from.write("real", "the copied file"));
+    QVERIFY(from.write("newcomer", "written meanwhile"));
+    const QByteArray source = from.file(throughLink ? "link" : "real");
+    if (throughLink)
+        QCOMPARE(::symlink("real", source.constData()), 0);
+    HookAtFirstReport progress([&] {
+        ::rename(from.file("newcomer").constData(), from.file("real").constData());
+    });
+
+    QVERIFY(moveFile(source, disk.path() + "/f", &progress));
+
+    QCOMPARE(TestDir::readFile(source), QByteArray("written meanwhile"));
+    QCOMPARE(TestDir::readFile(disk.path() + "/f"), QByteArray("the copied file"));
 }
 
 void TestFileOps::eraseRemovesOneEntry()

@@ -262,6 +262,7 @@ enum class Op {
     CopyOver,
     CopyWithin,
     Move,
+    MoveWithinNeverReplacing,
     CopyOntoNameTakenMeanwhile,
     CopyNeverOntoNameTakenMeanwhile,
 };
@@ -315,6 +316,7 @@ void TestFileSystems::operations()
     QTest::newRow("copy over an existing file") << Op::CopyOver;
     QTest::newRow("copy within the file system") << Op::CopyWithin;
     QTest::newRow("move from another file system") << Op::Move;
+    QTest::newRow("move within the file system, never replacing") << Op::MoveWithinNeverReplacing;
     QTest::newRow("copy to a name taken meanwhile") << Op::CopyOntoNameTakenMeanwhile;
     QTest::newRow("copy, never replacing, to a name taken meanwhile")
         << Op::CopyNeverOntoNameTakenMeanwhile;
@@ -336,7 +338,8 @@ void TestFileSystems::check(Fs fs)
     const QByteArray directory = target->path() + "/row" + QByteArray::number(++m_row);
     QCOMPARE(::mkdir(directory.constData(), 0755), 0);
     const QByteArray source =
-        (op == Op::CopyWithin ? directory : sourceDisk.path()) + "/source file.img";
+        (op == Op::CopyWithin || op == Op::MoveWithinNeverReplacing ? directory : sourceDisk.path())
+        + "/source file.img";
     const QByteArray targetName = directory + "/target file.img";
     QVERIFY(writeSparse(source));
     dressSource(source);
@@ -352,10 +355,13 @@ void TestFileSystems::check(Fs fs)
     const QByteArray intruder = "appeared while the copy ran";
     if (op == Op::CopyOntoNameTakenMeanwhile || op == Op::CopyNeverOntoNameTakenMeanwhile)
         progress.hook = [&] { TestDir::writeFile(targetName, intruder); };
-    const Replace replace =
-        op == Op::CopyNeverOntoNameTakenMeanwhile ? Replace::Never : Replace::Allowed;
-    const std::error_code result = op == Op::Move ? moveFile(source, targetName, &progress)
-                                                  : copyFile(source, targetName, &progress, replace);
+    const Replace replace = op == Op::CopyNeverOntoNameTakenMeanwhile
+                                    || op == Op::MoveWithinNeverReplacing
+                                ? Replace::Never
+                                : Replace::Allowed;
+    const bool move = op == Op::Move || op == Op::MoveWithinNeverReplacing;
+    const std::error_code result = move ? moveFile(source, targetName, &progress, replace)
+                                        : copyFile(source, targetName, &progress, replace);
 
     QByteArrayList expected{"target file.img"};
     if (op == Op::CopyWithin)
@@ -368,7 +374,7 @@ void TestFileSystems::check(Fs fs)
     }
     QCOMPARE(result, std::error_code());
     QCOMPARE(TestDir::readFile(targetName) == bytes, true);
-    if (op == Op::Move)
+    if (move)
         QVERIFY(!QFile::exists(QFile::decodeName(source)));
     if (progress.lastDone >= 0) {
         QCOMPARE(progress.lastDone, qint64(from.st_size));
@@ -394,7 +400,7 @@ void TestFileSystems::check(Fs fs)
     }
     if (!traits.owners)
         return;
-    if (op != Op::Move) {
+    if (!move) {
         // A copy belongs to whoever made it, so it has no set-id bits.
         QCOMPARE(to.st_mode & 07777, from.st_mode & 0777);
         QCOMPARE(to.st_uid, ::geteuid());
