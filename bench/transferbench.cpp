@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
@@ -55,11 +56,11 @@ void copyAgainstCp(const QString &dir)
     bench::report("copy-1gib-vs-cp", ours / cp, 1.00);
 }
 
-void moveAcrossAgainstCpAndSync(const QString &dir)
+void moveAcrossAgainstCpSyncRm(const QString &dir)
 {
     QTemporaryDir mountPoint;
     if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=1200m") != 0) {
-        std::printf("move-across-fs-vs-cp-sync skipped: mounting a tmpfs is not permitted\n");
+        std::printf("move-across-fs-vs-cp-sync-rm skipped: mounting a tmpfs is not permitted\n");
         return;
     }
     const QString source = dir + "/source", target = mountPoint.path() + "/target";
@@ -74,11 +75,11 @@ void moveAcrossAgainstCpAndSync(const QString &dir)
         ours = std::min(ours, bench::minimumSeconds(1, [&] {
             platform::moveFile(QFile::encodeName(source), QFile::encodeName(target));
         }, fresh));
+        // The same durable work as a move: the copy, flushed, then the source gone.
         baseline = std::min(baseline, bench::minimumSeconds(1, [&] {
-            bench::runCommand("sh", {"-c", "cp \"$1\" \"$2\" && sync \"$2\"", "sh", source, target});
+            bench::runCommand("sh", {"-c", "cp \"$1\" \"$2\" && sync \"$2\" && rm \"$1\"", "sh",
+                                     source, target});
         }, fresh));
-        // mv also removes the source, which cp and sync do not; on a disk
-        // mounted with online discard that removal alone is a good part of the time.
         mv = std::min(mv, bench::minimumSeconds(1, [&] {
             bench::runCommand("mv", {source, target});
         }, fresh));
@@ -86,8 +87,87 @@ void moveAcrossAgainstCpAndSync(const QString &dir)
     QFile::remove(target);
     QFile::remove(source);
     ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH);
-    bench::report("move-across-fs-vs-cp-sync", ours / baseline, 1.10);
+    bench::report("move-across-fs-vs-cp-sync-rm", ours / baseline, 1.05);
     bench::report("move-across-fs-vs-mv", ours / mv, 1.00);
+}
+
+// A 4 GiB file that holds 16 MiB of data, in 1 MiB pieces spread over it,
+// like a virtual machine's disk image.
+void makeSparseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot create %s", qPrintable(path));
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < 16; ++i) {
+        file.seek(i * (4 * gib / 16));
+        file.write(block);
+    }
+    file.resize(4 * gib);
+}
+
+void copySparseAgainstCp(const QString &dir)
+{
+    const QString source = dir + "/sparse", target = dir + "/sparse-copy";
+    makeSparseFile(source);
+    const auto clean = [&] {
+        QFile::remove(target);
+        flushEverything();
+    };
+    double ours = std::numeric_limits<double>::max(), cp = ours;
+    for (int round = 0; round < 7; ++round) {
+        ours = std::min(ours, bench::minimumSeconds(1, [&] {
+            platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
+        }, clean));
+        cp = std::min(cp, bench::minimumSeconds(1, [&] {
+            bench::runCommand("cp", {source, target});
+        }, clean));
+    }
+    QFile::remove(target);
+    QFile::remove(source);
+    bench::report("copy-sparse-4gib-vs-cp", ours / cp, 1.00);
+}
+
+// Runs a command quietly; false when it cannot be run or fails.
+bool succeeds(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// Within btrfs a copy is a clone: a 1 GiB file copies as fast as a 1 MiB one.
+void cloneAgainstSize(const QString &dir)
+{
+    const QString image = dir + "/btrfs.img", point = dir + "/btrfs";
+    QDir(dir).mkdir("btrfs");
+    QFile(image).open(QIODevice::WriteOnly);
+    QFile(image).resize(3 * gib);
+    if (!succeeds("mkfs.btrfs", {"-q", image}) || !succeeds("mount", {"-o", "loop", image, point})) {
+        std::printf("clone-copy-1gib-vs-1mib skipped: cannot mount a btrfs image on a loop device here\n");
+        QFile::remove(image);
+        return;
+    }
+    const auto timeCopies = [&](qint64 size) {
+        const QString source = point + "/source", target = point + "/target";
+        makeFile(source, size);
+        flushEverything();
+        const double seconds = bench::minimumSeconds(21, [&] {
+            platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
+        }, [&] { QFile::remove(target); });
+        QFile::remove(target);
+        QFile::remove(source);
+        return seconds;
+    };
+    const double small = timeCopies(1 << 20);
+    const double large = timeCopies(gib);
+    ::umount2(QFile::encodeName(point).constData(), 0);
+    QFile::remove(image);
+    if (qEnvironmentVariableIsSet("KELVARN_BENCH_VERBOSE"))
+        std::printf("  clone: 1 MiB %.3f ms, 1 GiB %.3f ms\n", small * 1e3, large * 1e3);
+    bench::report("clone-copy-1gib-vs-1mib", large / small, 1.50);
 }
 
 // A move within one file system is a rename: a 1 GiB file moves as fast as a 1 MiB one.
@@ -148,8 +228,12 @@ int main(int argc, char *argv[])
         fileListAgainstReaddir(work.path());
     if (wanted("copy"))
         copyAgainstCp(work.path());
+    if (wanted("copy-sparse"))
+        copySparseAgainstCp(work.path());
+    if (wanted("clone"))
+        cloneAgainstSize(work.path());
     if (wanted("move-across"))
-        moveAcrossAgainstCpAndSync(work.path());
+        moveAcrossAgainstCpSyncRm(work.path());
     if (wanted("move-within"))
         moveWithinAgainstSize(work.path());
     return 0;

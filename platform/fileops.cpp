@@ -261,6 +261,7 @@ std::error_code copyContents(int in, int out, const struct stat &from, Meter &me
         return cancelledError();
     // A target that cannot be given a size without writing it (FAT through
     // FUSE) cannot hold holes either: there the holes are written as zeros.
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (hasHole(in, from) && ::ftruncate(out, from.st_size) == 0)
         return copyDataRanges(in, out, from.st_size, meter);
     return ByteStream(in, out, meter).copy(-1);
