@@ -138,15 +138,18 @@ bool succeeds(const QString &program, const QStringList &arguments)
            && process.exitCode() == 0;
 }
 
-// Within btrfs a copy is a clone: a 1 GiB file copies as fast as a 1 MiB one.
-void cloneAgainstSize(const QString &dir)
+// Within btrfs or XFS a copy is a clone: a 1 GiB file copies about as fast as
+// a 1 MiB one. The kernel's clone still walks the file's extents, of which
+// btrfs makes one per 128 MiB.
+void cloneAgainstSize(const QString &dir, const QString &type, const char *figure)
 {
-    const QString image = dir + "/btrfs.img", point = dir + "/btrfs";
-    QDir(dir).mkdir("btrfs");
+    const QString image = dir + "/" + type + ".img", point = dir + "/" + type;
+    QDir(dir).mkdir(type);
     QFile(image).open(QIODevice::WriteOnly);
     QFile(image).resize(3 * gib);
-    if (!succeeds("mkfs.btrfs", {"-q", image}) || !succeeds("mount", {"-o", "loop", image, point})) {
-        std::printf("clone-copy-1gib-vs-1mib skipped: cannot mount a btrfs image on a loop device here\n");
+    if (!succeeds("mkfs." + type, {"-q", image}) || !succeeds("mount", {"-o", "loop", image, point})) {
+        std::printf("%s skipped: cannot mount a %s image on a loop device here\n", figure,
+                    qPrintable(type));
         QFile::remove(image);
         return;
     }
@@ -154,7 +157,7 @@ void cloneAgainstSize(const QString &dir)
         const QString source = point + "/source", target = point + "/target";
         makeFile(source, size);
         flushEverything();
-        const double seconds = bench::minimumSeconds(21, [&] {
+        const double seconds = bench::minimumSeconds(101, [&] {
             platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
         }, [&] { QFile::remove(target); });
         QFile::remove(target);
@@ -165,9 +168,7 @@ void cloneAgainstSize(const QString &dir)
     const double large = timeCopies(gib);
     ::umount2(QFile::encodeName(point).constData(), 0);
     QFile::remove(image);
-    if (qEnvironmentVariableIsSet("KELVARN_BENCH_VERBOSE"))
-        std::printf("  clone: 1 MiB %.3f ms, 1 GiB %.3f ms\n", small * 1e3, large * 1e3);
-    bench::report("clone-copy-1gib-vs-1mib", large / small, 1.50);
+    bench::report(figure, large / small, 1.50);
 }
 
 // A move within one file system is a rename: a 1 GiB file moves as fast as a 1 MiB one.
@@ -230,8 +231,10 @@ int main(int argc, char *argv[])
         copyAgainstCp(work.path());
     if (wanted("copy-sparse"))
         copySparseAgainstCp(work.path());
-    if (wanted("clone"))
-        cloneAgainstSize(work.path());
+    if (wanted("clone")) {
+        cloneAgainstSize(work.path(), "btrfs", "clone-copy-1gib-vs-1mib");
+        cloneAgainstSize(work.path(), "xfs", "clone-copy-1gib-vs-1mib-xfs");
+    }
     if (wanted("move-across"))
         moveAcrossAgainstCpSyncRm(work.path());
     if (wanted("move-within"))
