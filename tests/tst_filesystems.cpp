@@ -61,7 +61,7 @@ enum class Fs { Tmpfs, Fat, Btrfs, Xfs };
 struct Traits
 {
     bool holes;
-    bool owners; // and permission bits
+    bool posix; // owners, permission bits and exact times
     bool xattrs;
     bool clones;
 };
@@ -373,7 +373,7 @@ void TestFileSystems::check(Fs fs)
         return;
     }
     QCOMPARE(result, std::error_code());
-    QCOMPARE(TestDir::readFile(targetName) == bytes, true);
+    QVERIFY(TestDir::readFile(targetName) == bytes);
     if (move)
         QVERIFY(!QFile::exists(QFile::decodeName(source)));
     if (progress.lastDone >= 0) {
@@ -389,7 +389,7 @@ void TestFileSystems::check(Fs fs)
     if (traits.clones && op == Op::CopyWithin)
         QVERIFY(firstExtentShared(targetName));
     // FAT keeps the modification time to two seconds, and no access time.
-    if (traits.owners) {
+    if (traits.posix) {
         QCOMPARE(to.st_mtim.tv_sec, from.st_mtim.tv_sec);
         QCOMPARE(to.st_mtim.tv_nsec, from.st_mtim.tv_nsec);
         // Reading the source may stamp its access time once more.
@@ -398,7 +398,7 @@ void TestFileSystems::check(Fs fs)
         QVERIFY2(qAbs(to.st_mtim.tv_sec - from.st_mtim.tv_sec) <= 2,
                  qPrintable(QString("%1 for %2").arg(to.st_mtim.tv_sec).arg(from.st_mtim.tv_sec)));
     }
-    if (!traits.owners)
+    if (!traits.posix)
         return;
     if (!move) {
         // A copy belongs to whoever made it, so it has no set-id bits.
