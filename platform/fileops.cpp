@@ -259,9 +259,10 @@ std::error_code copyContents(int in, int out, const struct stat &from, Meter &me
         return {};
     if (meter.cancelled())
         return cancelledError();
+    // Twice the read-ahead, as cp asks for, when the source comes from a disk.
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     // A target that cannot be given a size without writing it (FAT through
     // FUSE) cannot hold holes either: there the holes are written as zeros.
-    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (hasHole(in, from) && ::ftruncate(out, from.st_size) == 0)
         return copyDataRanges(in, out, from.st_size, meter);
     return ByteStream(in, out, meter).copy(-1);

@@ -25,8 +25,9 @@ public:
     void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
     bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 
-    // `done` of `total` bytes have been copied. Called after every chunk, so
-    // an implementation that shows it throttles on its own.
+    // `done` of `total` bytes have been copied; a hole that need not be
+    // copied counts as done. Called after every chunk, so an implementation
+    // that shows it throttles on its own.
     virtual void progressed(qint64 done, qint64 total) { Q_UNUSED(done) Q_UNUSED(total) }
     // The bytes are written and are now being flushed to the disk, which may
     // take a while on a slow device; cancelling is still possible until it ends.
@@ -45,13 +46,22 @@ enum class Replace {
 // The copy is built unnamed or under a temporary name in the target's
 // directory and takes the target name only once it is complete, so an
 // existing target is replaced atomically and a failed copy leaves nothing
-// behind. Permission bits and times come along. Refuses anything but a regular
-// file, a target that is a directory, and a target that is the source itself.
+// behind. Holes in the source stay holes where the target can hold them, and
+// within a file system that shares extents the copy is a clone. Permission
+// bits (without set-id bits) and times come along where the target's file
+// system can hold them; one that refuses them still gets the bytes. Refuses
+// anything but a regular file, a target that is a directory, and a target
+// that is the source itself.
 std::error_code copyFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed);
 
 // Moves `source` to `target`: a rename within one file system, otherwise a
-// copy that is flushed to disk before the source is removed.
+// copy that is flushed to disk before the source is removed. That copy keeps
+// what a rename would, where the target's file system and the process allow
+// it: owner and group, all permission bits (set-id bits only with the owner),
+// times, extended attributes and ACLs. A source name that no longer names the
+// file copied, because another program replaced it meanwhile, is left alone
+// and the move fails with device_or_resource_busy; the copy stays.
 std::error_code moveFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed);
 
