@@ -95,7 +95,6 @@ class Meter
 public:
     Meter(TransferProgress *progress, qint64 total) : m_progress(progress), m_total(total) {}
 
-    qint64 done() const { return m_done; }
     // Counts `n` more bytes; false when the operation is to stop.
     bool add(qint64 n)
     {
