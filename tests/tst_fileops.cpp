@@ -349,8 +349,8 @@ void TestFileOps::cancelLeavesNoTrace()
     if (sparse) // data, then a hole, then data
         data.replace(4 << 20, 16 << 20, QByteArray(16 << 20, '\0'));
     QVERIFY(from.write("big", data));
-    if (sparse)
-        QVERIFY(punchHole(from.file("big"), 4 << 20, 16 << 20));
+    if (sparse && !punchHole(from.file("big"), 4 << 20, 16 << 20))
+        QSKIP("the temporary directory's file system cannot hold holes");
     if (replacing)
         QVERIFY(TestDir::writeFile(directory + "/big", "the old file"));
 
