@@ -252,7 +252,9 @@ public:
         if (hook)
             std::exchange(hook, nullptr)();
     }
+    void flushing() override { flushed = true; }
     std::function<void()> hook;
+    bool flushed = false;
     qint64 lastDone = -1;
     qint64 lastTotal = -1;
 };
@@ -376,6 +378,11 @@ void TestFileSystems::check(Fs fs)
     QVERIFY(TestDir::readFile(targetName) == bytes);
     if (move)
         QVERIFY(!QFile::exists(QFile::decodeName(source)));
+    // A copy is flushed before it replaces a file, even one that appeared
+    // while it ran, and before a move removes its source; a copy to a free
+    // name and a rename are not.
+    QCOMPARE(progress.flushed,
+             op == Op::Move || op == Op::CopyOver || op == Op::CopyOntoNameTakenMeanwhile);
     if (progress.lastDone >= 0) {
         QCOMPARE(progress.lastDone, qint64(from.st_size));
         QCOMPARE(progress.lastTotal, qint64(from.st_size));
