@@ -34,16 +34,17 @@ void flushEverything()
     ::sync();
 }
 
-void copyAgainstCp(const QString &dir)
+// Copies `source` by us and by cp in turns, on the file system it is on, and
+// reports the ratio of the fastest of each.
+void copyAgainstCp(const QString &source, const char *figure, int rounds)
 {
-    const QString source = dir + "/source", target = dir + "/target";
-    makeFile(source, gib);
+    const QString target = source + "-copy";
     const auto clean = [&] {
         QFile::remove(target);
         flushEverything();
     };
     double ours = std::numeric_limits<double>::max(), cp = ours;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         ours = std::min(ours, bench::minimumSeconds(1, [&] {
             platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
         }, clean));
@@ -53,7 +54,7 @@ void copyAgainstCp(const QString &dir)
     }
     QFile::remove(target);
     QFile::remove(source);
-    bench::report("copy-1gib-vs-cp", ours / cp, 1.00);
+    bench::report(figure, ours / cp, 1.00);
 }
 
 void moveAcrossAgainstCpSyncRm(const QString &dir)
@@ -104,28 +105,6 @@ void makeSparseFile(const QString &path)
         file.write(block);
     }
     file.resize(4 * gib);
-}
-
-void copySparseAgainstCp(const QString &dir)
-{
-    const QString source = dir + "/sparse", target = dir + "/sparse-copy";
-    makeSparseFile(source);
-    const auto clean = [&] {
-        QFile::remove(target);
-        flushEverything();
-    };
-    double ours = std::numeric_limits<double>::max(), cp = ours;
-    for (int round = 0; round < 7; ++round) {
-        ours = std::min(ours, bench::minimumSeconds(1, [&] {
-            platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
-        }, clean));
-        cp = std::min(cp, bench::minimumSeconds(1, [&] {
-            bench::runCommand("cp", {source, target});
-        }, clean));
-    }
-    QFile::remove(target);
-    QFile::remove(source);
-    bench::report("copy-sparse-4gib-vs-cp", ours / cp, 1.00);
 }
 
 // Runs a command quietly; false when it cannot be run or fails.
@@ -227,10 +206,14 @@ int main(int argc, char *argv[])
     const auto wanted = [&](const QString &name) { return only.isEmpty() || only.contains(name); };
     if (wanted("filelist"))
         fileListAgainstReaddir(work.path());
-    if (wanted("copy"))
-        copyAgainstCp(work.path());
-    if (wanted("copy-sparse"))
-        copySparseAgainstCp(work.path());
+    if (wanted("copy")) {
+        makeFile(work.path() + "/dense", gib);
+        copyAgainstCp(work.path() + "/dense", "copy-1gib-vs-cp", 5);
+    }
+    if (wanted("copy-sparse")) {
+        makeSparseFile(work.path() + "/sparse");
+        copyAgainstCp(work.path() + "/sparse", "copy-sparse-4gib-vs-cp", 7);
+    }
     if (wanted("clone")) {
         cloneAgainstSize(work.path(), "btrfs", "clone-copy-1gib-vs-1mib");
         cloneAgainstSize(work.path(), "xfs", "clone-copy-1gib-vs-1mib-xfs");
