@@ -1,5 +1,5 @@
 // Copies and moves onto real file systems, each mounted by the test: tmpfs,
-// FAT through FUSE, btrfs and XFS on loop devices. One test function per file
+// FAT through FUSE, and the kernel's FAT, btrfs and XFS on loop devices. One test function per file
 // system, so that each one that cannot be had here is reported on its own.
 #include "platform/fileops.h"
 
@@ -54,10 +54,10 @@ namespace {
 
 constexpr qint64 mib = 1 << 20;
 
-enum class Fs { Tmpfs, Fat, Btrfs, Xfs };
+enum class Fs { Tmpfs, Fat, Vfat, Btrfs, Xfs };
 
-// What each file system can hold. FAT through FUSE holds neither holes, nor
-// modes, owners, extended attributes or ACLs, and its times are coarse.
+// What each file system can hold. FAT holds neither holes, nor modes, owners,
+// extended attributes or ACLs, and its times are coarse.
 struct Traits
 {
     bool holes;
@@ -72,6 +72,7 @@ Traits traitsOf(Fs fs)
     case Fs::Tmpfs:
         return {true, true, true, false};
     case Fs::Fat:
+    case Fs::Vfat:
         return {false, false, false, false};
     case Fs::Btrfs:
     case Fs::Xfs:
@@ -121,6 +122,9 @@ public:
             m_whyNot = run("mkfs.vfat", {image});
             if (m_whyNot.isEmpty())
                 m_whyNot = run("fusefat", {"-o", "rw+", image, point});
+            break;
+        case Fs::Vfat:
+            m_whyNot = run("mkfs.vfat", {image});
             break;
         case Fs::Btrfs:
             m_whyNot = run("mkfs.btrfs", {"-q", image});
@@ -283,6 +287,8 @@ private slots:
     void tmpfs() { check(Fs::Tmpfs); }
     void fat_data() { operations(); }
     void fat() { check(Fs::Fat); }
+    void vfat_data() { operations(); }
+    void vfat() { check(Fs::Vfat); }
     void btrfs_data() { operations(); }
     void btrfs() { check(Fs::Btrfs); }
     void xfs_data() { operations(); }
