@@ -3,6 +3,7 @@
 #include "platform/fd.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -37,19 +40,57 @@ bool isDirectory(int dirFd, const dirent *entry)
     }
 }
 
-// The key a name sorts by: ASCII is lowered in place, anything else is case
-// folded through its decoded text.
-QByteArray sortKey(const QByteArray &name)
+// Appends the key of `bytes` to `keys`: ASCII letters lowered, and each run
+// of digits written as '0', its length without leading zeros, then those
+// digits, so that keys compared byte by byte put numbers in numeric order.
+// A digit never stands for itself in a key, so the '0' always opens a run.
+void appendKey(std::string &keys, const char *bytes, qsizetype size)
 {
-    bool ascii = true;
-    bool upper = false;
-    for (const char c : name) {
-        ascii = ascii && uchar(c) < 0x80;
-        upper = upper || (c >= 'A' && c <= 'Z');
+    for (qsizetype i = 0; i < size;) {
+        const char c = bytes[i];
+        if (c < '0' || c > '9') {
+            keys += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+        while (i < end - 1 && bytes[i] == '0')
+            ++i;
+        const qsizetype digits = bytes[i] == '0' ? 0 : end - i;
+        keys += '0';
+        keys += char(std::min<qsizetype>(digits, 255));
+        keys.append(bytes + end - digits, size_t(digits));
+        i = end;
     }
-    if (!ascii)
-        return QString::fromUtf8(name).toCaseFolded().toUtf8();
-    return upper ? name.toLower() : name;
+}
+
+bool isAscii(const QByteArray &name)
+{
+    for (const char c : name) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A UTF-8 name is compatibility-decomposed and stripped of its combining
+// marks before folding its case, so "É" and "e" share a key; a name that
+// is not UTF-8 keeps its bytes.
+QByteArray foldedText(const QByteArray &name)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(name);
+    if (decode.hasError())
+        return name;
+    text = text.normalized(QString::NormalizationForm_KD);
+    text.removeIf([](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing;
+    });
+    return text.toCaseFolded().toUtf8();
 }
 
 } // namespace
@@ -85,28 +126,46 @@ std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<Q
         if (isDirectory(fd, entry) == (kind == EntryKind::Directory))
             names.append(QByteArray(n));
     }
-    sortIgnoringCase(names);
+    sortNames(names);
     return {};
 }
 
-void sortIgnoringCase(QList<QByteArray> &names)
+void sortNames(QList<QByteArray> &names)
 {
+    // Every key is made once, into one buffer; ASCII names, the common case,
+    // never go through decoding.
     struct Keyed
     {
-        QByteArray key;
-        QByteArray name;
+        std::size_t offset;
+        std::size_t size;
+        qsizetype index;
     };
+    std::string keys;
+    keys.reserve(std::size_t(names.size()) * 16);
     std::vector<Keyed> keyed;
-    keyed.reserve(size_t(names.size()));
-    for (QByteArray &name : names)
-        keyed.push_back({sortKey(name), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (const int c = a.key.compare(b.key))
+    keyed.reserve(std::size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const std::size_t offset = keys.size();
+        const QByteArray &name = names.at(i);
+        if (isAscii(name)) {
+            appendKey(keys, name.constData(), name.size());
+        } else {
+            const QByteArray folded = foldedText(name);
+            appendKey(keys, folded.constData(), folded.size());
+        }
+        keyed.push_back({offset, keys.size() - offset, i});
+    }
+    const std::string_view all(keys);
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        if (const int c = all.substr(a.offset, a.size).compare(all.substr(b.offset, b.size)))
             return c < 0;
-        return a.name < b.name;
+        return names.at(a.index) < names.at(b.index);
     });
-    for (qsizetype i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[size_t(i)].name);
+    QList<QByteArray> sorted;
+    sorted.reserve(names.size());
+    for (const Keyed &k : keyed)
+        sorted.append(std::move(names[k.index]));
+    names = std::move(sorted);
 }
 
 QByteArray joinPath(const QByteArray &directory, const QByteArray &name)

@@ -13,11 +13,15 @@ enum class EntryKind {
 };
 
 // Reads the names of one kind of entry in `directory`, as the file system's
-// bytes, sorted by name ignoring case. On failure `names` is left empty.
+// bytes, in the order of sortNames. On failure `names` is left empty.
 std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<QByteArray> &names);
 
-// Sorts names ignoring case; names that differ only in case keep a fixed order.
-void sortIgnoringCase(QList<QByteArray> &names);
+// Sorts names the way people read them: case and accents are ignored, runs
+// of digits compare as numbers ("file9" before "file10"), and names that
+// compare equal so far keep the order of their bytes, so the order is total.
+// A name that is not valid UTF-8 sorts by its ASCII letters and digits like
+// any other, its other bytes after every letter.
+void sortNames(QList<QByteArray> &names);
 
 // Joins a directory and a name with the separator, without inspecting either.
 QByteArray joinPath(const QByteArray &directory, const QByteArray &name);

@@ -102,6 +102,33 @@ QByteArray unescapeHex(const QByteArray &name)
     return out;
 }
 
+// Container layers and package images: plumbing, not places.
+bool isImage(const QByteArray &type)
+{
+    return type == "overlay" || type == "squashfs" || type == "fuse.fuse-overlayfs"
+        || type == "fuse.squashfuse";
+}
+
+bool isBootPlace(const QByteArray &mountPoint)
+{
+    return isUnder(mountPoint, "/boot");
+}
+
+// A mount whose root is a directory inside its file system shows again what
+// another mount shows already. A btrfs subvolume has such a root too, but
+// it is a file system of its own to the user: its root names the subvolume
+// that the super options give.
+bool isSubtreeBind(const QByteArray &root, const QByteArray &superOptions)
+{
+    if (root == "/")
+        return false;
+    for (const QByteArray &option : superOptions.split(',')) {
+        if (option.startsWith("subvol="))
+            return unescapeOctal(option.mid(7)) != root;
+    }
+    return true;
+}
+
 QByteArray resolved(const QByteArray &path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
@@ -148,6 +175,11 @@ QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QBy
         const QByteArray mountPoint = unescapeOctal(fields.at(4));
         const QByteArray type = fields.at(dash + 1);
         if (isPseudo(type) || isSystemPlace(mountPoint))
+            continue;
+        // The root stays whatever it is, an overlay in a container included.
+        if (mountPoint != "/"
+            && (isImage(type) || isBootPlace(mountPoint)
+                || isSubtreeBind(unescapeOctal(fields.at(3)), fields.value(dash + 3))))
             continue;
         const QByteArray source = unescapeOctal(fields.at(dash + 2));
         const QByteArray device = source.startsWith('/') ? resolved(source) : source;

@@ -18,8 +18,10 @@ struct Volume
 QList<Volume> mountedVolumes();
 
 // Parses the text of /proc/self/mountinfo. Pseudo file systems (proc, sysfs,
-// cgroup, devpts...) and anything mounted under /proc, /sys or /dev are left
-// out; a mount point mounted over keeps only its last, visible entry.
+// cgroup, devpts...), anything mounted under /proc, /sys or /dev, bind mounts
+// of a subtree, overlay and squashfs images, and /boot with what is under it
+// are left out, though the root is always kept; a mount point mounted over
+// keeps only its last, visible entry.
 // `labels` maps a device path to its label.
 QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels);
 

@@ -101,6 +101,25 @@ void TestDriveList::mountTableKeepsOnlyUserFileSystems_data()
         << sda + "70 1 8:5 / /data rw - ext4 /dev/sda5 rw\n"
                  "71 70 8:6 / /data rw - ext4 /dev/sda6 rw\n"
         << QByteArrayList{"/", "/data"};
+    QTest::newRow("plumbing left out, real file systems kept")
+        << sda + "100 1 8:9 /srv/www /var/www rw - ext4 /dev/sda9 rw\n"
+                 "101 1 0:60 /deep /mnt/tmpbind rw - tmpfs tmpfs rw\n"
+                 "102 1 0:61 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw,lowerdir=/a\n"
+                 "103 1 7:0 / /snapshots/core rw - squashfs /dev/loop0 ro\n"
+                 "104 1 8:10 / /boot rw - ext4 /dev/sda10 rw\n"
+                 "105 104 8:11 / /boot/efi rw - vfat /dev/sda11 rw\n"
+                 "106 1 0:62 / /mnt/ram rw - tmpfs tmpfs rw\n"
+                 "107 1 0:63 /@home /home rw - btrfs /dev/sdc1 rw,subvolid=256,subvol=/@home\n"
+                 "108 1 0:63 /@home/ann/music /music rw - btrfs /dev/sdc1 rw,subvolid=256,subvol=/@home\n"
+                 "109 1 0:64 / /bootstrap rw - ext4 /dev/sdd1 rw\n"
+        << QByteArrayList{"/", "/bootstrap", "/home", "/mnt/ram"};
+    QTest::newRow("the root is kept, even as an overlay or a bind mount")
+        << QByteArray("28 1 0:40 / / rw - overlay overlay rw,lowerdir=/l\n"
+                      "29 1 254:0 /var/lib/box /work rw - ext4 /dev/vda rw\n")
+        << QByteArrayList{"/"};
+    QTest::newRow("root from a subtree")
+        << QByteArray("28 1 254:0 /containers/one / rw - ext4 /dev/vda rw\n")
+        << QByteArrayList{"/"};
     QTest::newRow("broken lines skipped")
         << sda + "\n80 1 8:7 / /half rw\ngarbage\n81 1 8:8 / /nodash rw ext4 /dev/x rw\n"
         << QByteArrayList{"/"};

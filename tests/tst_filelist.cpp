@@ -1,8 +1,13 @@
+#include "navigation/dirlist.h"
 #include "navigation/filelist.h"
+#include "platform/direntries.h"
 
 #include "testdir.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 class TestFileList : public QObject
 {
@@ -10,6 +15,9 @@ class TestFileList : public QObject
 
 private slots:
     void listsEveryFileSortedIgnoringCase();
+    void namesSortAsPeopleRead_data();
+    void namesSortAsPeopleRead();
+    void fileAndDirectoryListsShareTheOrder();
     void startsOnWorkingDirectory();
     void unreadableDirectoryGivesNoEntries();
     void selectionIsTheEntrysBytes();
@@ -37,6 +45,59 @@ void TestFileList::listsEveryFileSortedIgnoringCase()
     QCOMPARE(list.path(), dir.path());
     QCOMPARE(shownNames(&list), (QByteArrayList{".hidden", "_under", "Alpha", "alpha2", "beta", "dangling",
                                           "fifo", "link to file", "Zeta"}));
+}
+
+void TestFileList::namesSortAsPeopleRead_data()
+{
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::newRow("numbers by value")
+        << QByteArrayList{"file1", "File2", "file9", "file10", "file100", "IMG_2", "IMG_10"};
+    QTest::newRow("leading zeros tie, then bytes")
+        << QByteArrayList{"a0", "a000", "a001", "a01", "a1", "a2", "a10"};
+    QTest::newRow("numbers past 64 bits")
+        << QByteArrayList{"n99999999999999999999", "n100000000000000000000"};
+    QTest::newRow("digits among punctuation and letters")
+        << QByteArrayList{"a-1", "a1", "a1b", "a_1", "ab"};
+    QTest::newRow("case ignored, ties by bytes")
+        << QByteArrayList{"B", "b", "bA", "Ba", "ba", "c"};
+    QTest::newRow("accents beside their letters")
+        << QByteArrayList{"\xc3\x84pfel", "apple", "eagle", "Eclair", "elan", "\xc3\x89lan",
+                          "\xc3\xa9lan", "Ostrich", "\xc3\x96stlich", "zebra"};
+    QTest::newRow("compatibility forms beside their letters")
+        << QByteArrayList{"\xef\xac\x81le", "film", "fox", "\xef\xbc\xa6ox"};
+    QTest::newRow("not UTF-8: ASCII part sorts, other bytes after the letters")
+        << QByteArrayList{"cab", "cafe", "caf\xc3\xa9", "cafes", "caf\xe9", "caf\xe9" "1", "d"};
+    QTest::newRow("not UTF-8 with numbers")
+        << QByteArrayList{"\xff" "2", "\xff" "10"};
+}
+
+void TestFileList::namesSortAsPeopleRead()
+{
+    QFETCH(QByteArrayList, expected);
+    // Any input order gives the same result: the order is total.
+    QRandomGenerator random(7);
+    for (int round = 0; round < 20; ++round) {
+        QByteArrayList names = expected;
+        std::shuffle(names.begin(), names.end(), random);
+        platform::sortNames(names);
+        QCOMPARE(names, expected);
+    }
+}
+
+void TestFileList::fileAndDirectoryListsShareTheOrder()
+{
+    TestDir files, dirs;
+    const QByteArrayList expected{"2 beta", "10 alpha", "\xc3\x84pfel", "Bird", "bird", "zebra"};
+    for (const QByteArray &name : expected)
+        QVERIFY(files.write(name, "x") && dirs.mkdir(name));
+
+    FileList fileList;
+    QVERIFY(fileList.setPath(files.path()));
+    DirList dirList;
+    QVERIFY(dirList.setPath(dirs.path()));
+
+    QCOMPARE(shownNames(&fileList), expected);
+    QCOMPARE(shownNames(&dirList).mid(shownNames(&dirList).size() - expected.size()), expected);
 }
 
 void TestFileList::startsOnWorkingDirectory()
