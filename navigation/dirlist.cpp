@@ -1,35 +1,14 @@
 #include "navigation/dirlist.h"
 
 #include "navigation/dirtreemodel.h"
+#include "navigation/namedelegate.h"
 #include "platform/direntries.h"
+#include "platform/directorywatch.h"
 #include "platform/fileops.h"
 
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
 
 namespace {
-
-// Shifts each row right by its depth in the tree.
-class IndentDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem shifted = option;
-        shifted.rect.setLeft(option.rect.left()
-                             + index.data(DirTreeModel::LevelRole).toInt() * indent(option));
-        QStyledItemDelegate::paint(painter, shifted, index);
-    }
-
-private:
-    static int indent(const QStyleOptionViewItem &option)
-    {
-        return option.fontMetrics.averageCharWidth() * 2;
-    }
-};
 
 // The components of `path` from the root down, made absolute and with "."
 // and ".." resolved by name; the first is always "/".
@@ -66,11 +45,16 @@ QByteArray pathOf(const QList<QByteArray> &components)
 DirList::DirList(QWidget *parent)
     : QListView(parent)
     , m_model(new DirTreeModel(this))
+    , m_watch(new platform::DirectoryWatch(this))
 {
+    static_assert(DirTreeModel::LevelRole == NameDelegate::LevelRole);
+    // Subdirectories that other programs make, remove or rename show
+    // without being asked.
+    connect(m_watch, &platform::DirectoryWatch::changed, this, &DirList::reread);
     m_model->setIcons(style()->standardIcon(QStyle::SP_DirOpenIcon),
                       style()->standardIcon(QStyle::SP_DirClosedIcon));
     setModel(m_model);
-    setItemDelegate(new IndentDelegate(this));
+    setItemDelegate(new NameDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,8 +75,11 @@ bool DirList::setPath(const QByteArray &path)
     QList<QByteArray> components = componentsOf(path);
     const QByteArray target = pathOf(components);
     QList<QByteArray> children;
-    if (platform::readEntries(target, platform::EntryKind::Directory, children))
+    m_watch->watch(target);
+    if (platform::readEntries(target, platform::EntryKind::Directory, children)) {
+        m_watch->watch(m_path);
         return false;
+    }
     const bool moved = target != m_path;
     m_path = target;
     showTree(std::move(components), std::move(children));
@@ -104,15 +91,43 @@ bool DirList::setPath(const QByteArray &path)
 void DirList::showTree(QList<QByteArray> components, QList<QByteArray> children)
 {
     m_model->setTree(std::move(components), std::move(children));
-    const QModelIndex current = m_model->index(m_model->currentRow());
-    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-    scrollTo(current);
+    highlight(m_model->currentRow());
+}
+
+void DirList::highlight(int row)
+{
+    const QModelIndex index = m_model->index(row);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void DirList::reread()
+{
+    // The highlight stays on the subdirectory it was on while that is there.
+    const int highlighted = currentIndex().row();
+    const QByteArray kept =
+        highlighted > m_model->currentRow() ? m_model->pathOf(highlighted) : QByteArray();
+    // Watched before it is read, so that no change falls between the two.
+    m_watch->watch(m_path);
+    QList<QByteArray> children;
+    // A directory that went away, or can no longer be read, is shown with
+    // no subdirectories: the list stays where it is.
+    (void)platform::readEntries(m_path, platform::EntryKind::Directory, children);
+    showTree(componentsOf(m_path), std::move(children));
+    for (int row = m_model->currentRow() + 1; !kept.isEmpty() && row < m_model->rowCount(); ++row) {
+        if (m_model->pathOf(row) == kept) {
+            highlight(row);
+            break;
+        }
+    }
 }
 
 void DirList::open(const QModelIndex &index)
 {
-    if (index.isValid())
-        setPath(m_model->pathOf(index.row()));
+    // A directory that cannot be opened must not stay highlighted, as if the
+    // list and the file list under it stood there.
+    if (index.isValid() && !setPath(m_model->pathOf(index.row())))
+        highlight(m_model->currentRow());
 }
 
 void DirList::keyPressEvent(QKeyEvent *event)

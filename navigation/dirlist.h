@@ -4,10 +4,14 @@
 #include <QListView>
 
 class DirTreeModel;
+namespace platform {
+class DirectoryWatch;
+}
 
 // One current directory, shown with its ancestors from the root down and its
 // subdirectories under it, indented as a tree. Enter or a double click opens
-// the highlighted directory. It starts on the process's working directory.
+// the highlighted directory. It starts on the process's working directory,
+// and follows the subdirectories that other programs make, remove or rename.
 class DirList : public QListView
 {
     Q_OBJECT
@@ -30,8 +34,11 @@ protected:
 
 private:
     void open(const QModelIndex &index);
+    void reread();
     void showTree(QList<QByteArray> components, QList<QByteArray> children);
+    void highlight(int row);
 
     DirTreeModel *m_model;
+    platform::DirectoryWatch *m_watch;
     QByteArray m_path;
 };

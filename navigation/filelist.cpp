@@ -1,16 +1,23 @@
 #include "navigation/filelist.h"
 
+#include "navigation/namedelegate.h"
 #include "navigation/namelistmodel.h"
 #include "platform/direntries.h"
+#include "platform/directorywatch.h"
 #include "platform/fileops.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
 FileList::FileList(QWidget *parent)
     : QListView(parent)
     , m_model(new NameListModel(this))
+    , m_watch(new platform::DirectoryWatch(this))
 {
+    // What other programs do in the directory shows without being asked.
+    connect(m_watch, &platform::DirectoryWatch::changed, this, &FileList::refresh);
     setModel(m_model);
+    setItemDelegate(new NameDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -20,12 +27,12 @@ FileList::FileList(QWidget *parent)
 bool FileList::setPath(const QByteArray &path)
 {
     m_path = path;
-    return load({});
+    return load({}, false);
 }
 
 bool FileList::refresh()
 {
-    return load(selectedName());
+    return load(selectedName(), true);
 }
 
 QByteArray FileList::selectedName() const
@@ -34,11 +41,18 @@ QByteArray FileList::selectedName() const
     return rows.isEmpty() ? QByteArray() : m_model->name(rows.first().row());
 }
 
-bool FileList::load(const QByteArray &keepSelected)
+bool FileList::load(const QByteArray &keepSelected, bool keepScrolled)
 {
+    // Watched before it is read, so that no change falls between the two.
+    m_watch->watch(m_path);
     QList<QByteArray> names;
     const std::error_code ec = platform::readEntries(m_path, platform::EntryKind::File, names);
+    const int scrolled = verticalScrollBar()->value();
     m_model->setNames(std::move(names));
+    if (keepScrolled) {
+        executeDelayedItemsLayout();
+        verticalScrollBar()->setValue(scrolled);
+    }
     const int row = keepSelected.isEmpty() ? -1 : m_model->rowOf(keepSelected);
     if (row >= 0) {
         const QModelIndex index = m_model->index(row);

@@ -4,9 +4,13 @@
 #include <QListView>
 
 class NameListModel;
+namespace platform {
+class DirectoryWatch;
+}
 
 // The list of the files (every entry that is not a directory, hidden ones
-// included) of one directory. It starts on the process's working directory.
+// included) of one directory. It starts on the process's working directory,
+// and follows what other programs create, remove or rename there.
 class FileList : public QListView
 {
     Q_OBJECT
@@ -21,7 +25,8 @@ public:
     // The selected entry's name, empty when nothing is selected.
     QByteArray selectedName() const;
     // Reads the entries of the current path again, keeping the selection on
-    // the same name while that name is still there.
+    // the same name while that name is still there, and the list where it
+    // was scrolled.
     bool refresh();
 
 protected:
@@ -29,8 +34,9 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    bool load(const QByteArray &keepSelected);
+    bool load(const QByteArray &keepSelected, bool keepScrolled);
 
     NameListModel *m_model;
+    platform::DirectoryWatch *m_watch;
     QByteArray m_path;
 };

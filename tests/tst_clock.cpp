@@ -2,8 +2,11 @@
 #include "window/mainwindow.h"
 #include "window/timergroup.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +55,7 @@ private slots:
     void timersWakeByThemselves();
 
     void labelAlternatesTimeAndDate();
+    void screenReaderReadsTheClock();
 };
 
 void TestClock::timeText_data()
@@ -113,14 +117,22 @@ void TestClock::followsTheUsersTimeFormat()
 void TestClock::textsFitTheLabel_data()
 {
     QTest::addColumn<QString>("locale");
-    for (const char *name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "ru_RU"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::addColumn<int>("points");
+    // Qt's own default font, and what desktops commonly set.
+    for (const int points : {9, 10, 11, 13}) {
+        for (const char *name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "ru_RU"})
+            QTest::addRow("%s at %d pt", name, points) << QString::fromLatin1(name) << points;
+    }
 }
 
 void TestClock::textsFitTheLabel()
 {
     QFETCH(QString, locale);
+    QFETCH(int, points);
     const QLocale regional(locale);
+    const QFont standard = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), points));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(standard); });
     MainWindow window;
     const auto *tid = window.findChild<QLabel *>("tid");
     const QFontMetrics metrics(tid->font());
@@ -230,6 +242,31 @@ void TestClock::labelAlternatesTimeAndDate()
     // A tick that falls due while the program is busy comes when it is free.
     QCOMPARE(labelAt(8400), platform::dateText(QDate(2027, 1, 1)));
     QCOMPARE(labelAt(9000), platform::timeText(QTime(0, 0, 6)));
+}
+
+void TestClock::screenReaderReadsTheClock()
+{
+    FakeClock clock(lateEvening);
+    MainWindow window(clock);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tid = window.findChild<QLabel *>("tid");
+    QCOMPARE(tid->accessibleName(), QString());
+    auto *timers = window.findChild<TimerGroup *>();
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(tid);
+    QVERIFY(spoken);
+    // Its name is what it shows, nothing in the first second; its
+    // description says what that is. A label without a name of its own tells
+    // the screen reader of each new text itself.
+    QCOMPARE(spoken->text(QAccessible::Name), QString());
+    QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("Time and date"));
+    clock.moveTo(1000);
+    timers->runDue();
+    QCOMPARE(spoken->text(QAccessible::Name), platform::timeText(QTime(23, 59, 58)));
+    clock.moveTo(2000);
+    timers->runDue();
+    QCOMPARE(spoken->text(QAccessible::Name), platform::dateText(QDate(2026, 12, 31)));
+    QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("Time and date"));
 }
 
 QTEST_MAIN(TestClock)

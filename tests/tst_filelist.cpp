@@ -59,10 +59,10 @@ void TestFileList::namesSortAsPeopleRead_data()
     QTest::newRow("digits among punctuation and letters")
         << QByteArrayList{"a-1", "a1", "a1b", "a_1", "ab"};
     QTest::newRow("case ignored, ties by bytes")
-        << QByteArrayList{"B", "b", "bA", "Ba", "ba", "c"};
+        << QByteArrayList{"B", "b", "Ba", "bA", "ba", "c"};
     QTest::newRow("accents beside their letters")
         << QByteArrayList{"\xc3\x84pfel", "apple", "eagle", "Eclair", "elan", "\xc3\x89lan",
-                          "\xc3\xa9lan", "Ostrich", "\xc3\x96stlich", "zebra"};
+                          "\xc3\xa9lan", "\xc3\x96stlich", "Ostrich", "zebra"};
     QTest::newRow("compatibility forms beside their letters")
         << QByteArrayList{"\xef\xac\x81le", "film", "fox", "\xef\xbc\xa6ox"};
     QTest::newRow("not UTF-8: ASCII part sorts, other bytes after the letters")

@@ -6,6 +6,7 @@
 
 #include "testdir.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -133,7 +134,8 @@ void TestWindow::controls_data()
     row("move2", "QPushButton", 3960, 3600, 615, 375, "Move", "Right pane Move");
     row("erase2", "QPushButton", 3360, 3600, 615, 375, "Erase", "Right pane Erase");
     row("Command1", "QPushButton", 2280, 3600, 735, 255, "E&xit", "Exit");
-    row("tid", "QLabel", 2040, 3840, 1215, 255, "", "Time and date");
+    // The label speaks what it shows, nothing at first.
+    row("tid", "QLabel", 2040, 3840, 1215, 255, "", "");
 }
 
 void TestWindow::controls()
@@ -152,6 +154,18 @@ void TestWindow::controls()
     if (auto *button = qobject_cast<const QPushButton *>(widget))
         QCOMPARE(button->text(), caption);
     QCOMPARE(widget->accessibleName(), spoken);
+
+    // What a screen reader gets. On Linux Qt names a combo box by its current
+    // item, so a drive list's own name is not its name there.
+    QAccessibleInterface *spokenAs =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    QVERIFY(spokenAs);
+    if (auto *drives = qobject_cast<const DriveList *>(widget))
+        QCOMPARE(spokenAs->text(QAccessible::Name), drives->currentText());
+    else
+        QCOMPARE(spokenAs->text(QAccessible::Name), spoken);
+    if (qobject_cast<const QLabel *>(widget))
+        QCOMPARE(spokenAs->text(QAccessible::Description), QStringLiteral("Time and date"));
 }
 
 void TestWindow::frame()

@@ -10,6 +10,7 @@
 #include "window/timergroup.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -68,12 +69,37 @@ constexpr Control controls[] = {
 constexpr int clientWidth = 5295; // twips
 constexpr int clientHeight = 4110;
 
-// Twips are 1/1440 inch, so 15 make one device-independent pixel at 96 dpi;
-// Qt scales those pixels for high-DPI screens.
-int pixels(int twips)
+// Converts twips to device-independent pixels, which Qt scales for high-DPI
+// screens. Twips are 1/1440 inch, so 15 make one pixel at 96 dpi with the
+// font that Qt picks when no desktop sets one. Like dialog units, they grow
+// with the desktop's font: across by its average character width, down by
+// its line height, so that every text keeps the room it has at that font.
+class Twips
 {
-    return twips / 15;
-}
+public:
+    explicit Twips(const QFont &font)
+    {
+        const QFontMetricsF desktop(font);
+        const QFontMetricsF standard(QFont(QStringLiteral("Sans Serif"), 9));
+        m_across = desktop.averageCharWidth() / standard.averageCharWidth();
+        m_down = desktop.height() / standard.height();
+    }
+
+    QSize size(int width, int height) const { return {x(width), y(height)}; }
+    // Both edges are converted, so controls that meet or overlap in the
+    // table still do on the screen.
+    QRect rect(int left, int top, int width, int height) const
+    {
+        return QRect(QPoint(x(left), y(top)), QPoint(x(left + width) - 1, y(top + height) - 1));
+    }
+
+private:
+    int x(int twips) const { return qRound(twips * m_across / 15); }
+    int y(int twips) const { return qRound(twips * m_down / 15); }
+
+    double m_across;
+    double m_down;
+};
 
 // What a control without a caption is, for a screen reader.
 QString kindName(Kind kind)
@@ -139,7 +165,7 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     // setGeometry places the client area, where move() would place the frame.
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                    QSize(pixels(clientWidth), pixels(clientHeight)),
+                                    Twips(font()).size(clientWidth, clientHeight),
                                     screen()->availableGeometry()));
 
     QWidget *tabOrder[std::size(controls)] = {};
@@ -163,9 +189,14 @@ QObject *MainWindow::create(const Control &control)
         return m_timers->add(name, control.interval);
     QWidget *widget = createWidget(control);
     widget->setObjectName(name);
-    widget->setGeometry(pixels(control.left), pixels(control.top), pixels(control.width),
-                        pixels(control.height));
-    widget->setAccessibleName(spokenName(control));
+    widget->setGeometry(Twips(font()).rect(control.left, control.top, control.width,
+                                           control.height));
+    // The clock label's name is the text it shows, which is what a screen
+    // reader reads out; what that text is goes into its description.
+    if (control.kind == Kind::Label)
+        widget->setAccessibleDescription(kindName(control.kind));
+    else
+        widget->setAccessibleName(spokenName(control));
     return widget;
 }
 

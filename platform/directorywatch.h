@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/fd.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace platform {
+
+// Tells when entries are created, removed or renamed in one directory, or
+// when the directory itself goes, whoever does it. Changes are gathered:
+// changed() comes once the directory has been quiet for as long as the last
+// handling of changed() took, and at the latest a quarter second after the
+// first change it covers. A burst of changes thus costs a few re-reads of
+// the directory, and a single change is reported at once.
+class DirectoryWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DirectoryWatch(QObject *parent = nullptr);
+    ~DirectoryWatch() override;
+
+    // Watches `directory` instead of the one watched so far; watching the
+    // same directory again renews a watch that its removal ended. False when
+    // it cannot be watched (it does not exist, or the system has no watches
+    // left), in which case nothing is watched.
+    bool watch(const QByteArray &directory);
+    QByteArray directory() const { return m_directory; }
+
+    // The longest a change waits to be reported, in milliseconds.
+    static constexpr int latestMsecs = 250;
+
+signals:
+    void changed();
+
+private:
+    void readEvents();
+    void schedule();
+    void report();
+
+    Fd m_inotify;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_timer;
+    QByteArray m_directory;
+    int m_watch = -1;
+    bool m_pending = false;
+    qint64 m_firstChange = 0; // steady milliseconds
+    qint64 m_lastChange = 0;
+    qint64 m_handlingMsecs = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,185 @@
+#include "navigation/dirlist.h"
+#include "navigation/dirtreemodel.h"
+#include "navigation/filelist.h"
+
+#include "testdir.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// How long a change made by another program may take to show.
+constexpr int promptly = 500; // milliseconds
+
+// Runs a shell command as another process, to its end.
+bool runElsewhere(const QByteArray &directory, const QString &command)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(QFile::decodeName(directory));
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
+        && shell.exitCode() == 0;
+}
+
+// The rows under the directory that the list shows.
+QByteArrayList subdirectories(const DirList &list)
+{
+    const auto *tree = static_cast<const DirTreeModel *>(list.model());
+    return shownNames(&list).mid(tree->currentRow() + 1);
+}
+
+} // namespace
+
+class TestFollowing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileListFollowsAnotherProgram_data();
+    void fileListFollowsAnotherProgram();
+    void dirListFollowsSubdirectories_data();
+    void dirListFollowsSubdirectories();
+    void shownDirectoryRemoved();
+    void burstCostsFewReads();
+    void followsTheDirectoryItStandsOn();
+};
+
+void TestFollowing::fileListFollowsAnotherProgram_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<QByteArray>("selected");
+
+    QTest::newRow("created") << "touch a c" << QByteArrayList{"a", "b", "c", "keep"} << QByteArray("keep");
+    QTest::newRow("removed") << "rm b" << QByteArrayList{"keep"} << QByteArray("keep");
+    QTest::newRow("renamed") << "mv b z" << QByteArrayList{"keep", "z"} << QByteArray("keep");
+    QTest::newRow("selected one removed") << "rm keep" << QByteArrayList{"b"} << QByteArray();
+    QTest::newRow("selected one renamed") << "mv keep b2" << QByteArrayList{"b", "b2"} << QByteArray();
+    QTest::newRow("replaced over the selected one") << "echo new > x && mv x keep"
+                                                    << QByteArrayList{"b", "keep"} << QByteArray("keep");
+    QTest::newRow("a subdirectory is no file") << "mkdir sub" << QByteArrayList{"b", "keep"}
+                                               << QByteArray("keep");
+}
+
+void TestFollowing::fileListFollowsAnotherProgram()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArrayList, expected);
+    QFETCH(QByteArray, selected);
+    TestDir dir;
+    QVERIFY(dir.write("b", "x") && dir.write("keep", "x"));
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QCOMPARE(list.selectedName(), QByteArray("keep"));
+
+    QVERIFY(runElsewhere(dir.path(), command));
+
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(&list), expected, promptly);
+    QCOMPARE(list.selectedName(), selected);
+    QCOMPARE(list.path(), dir.path());
+}
+
+void TestFollowing::dirListFollowsSubdirectories_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    QTest::newRow("made") << "mkdir a c" << QByteArrayList{"a", "b", "c", "keep"};
+    QTest::newRow("removed") << "rmdir b" << QByteArrayList{"keep"};
+    QTest::newRow("renamed") << "mv b z" << QByteArrayList{"keep", "z"};
+    QTest::newRow("highlighted one removed") << "rmdir keep" << QByteArrayList{"b"};
+}
+
+void TestFollowing::dirListFollowsSubdirectories()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArrayList, expected);
+    TestDir dir;
+    QVERIFY(dir.mkdir("b") && dir.mkdir("keep"));
+    DirList list;
+    QVERIFY(list.setPath(dir.path()));
+    QSignalSpy changed(&list, &DirList::changed);
+    const int keep = int(shownNames(&list).indexOf("keep"));
+    list.setCurrentIndex(list.model()->index(keep, 0));
+
+    QVERIFY(runElsewhere(dir.path(), command));
+
+    QTRY_COMPARE_WITH_TIMEOUT(subdirectories(list), expected, promptly);
+    QCOMPARE(list.path(), dir.path());
+    QCOMPARE(changed.count(), 0);
+    // The highlight stays on the same name, or goes back to the directory shown.
+    const QByteArray highlighted = list.currentIndex().data().toString().toUtf8();
+    const QByteArray shown = dir.path().mid(dir.path().lastIndexOf('/') + 1);
+    QCOMPARE(highlighted, expected.contains("keep") ? QByteArray("keep") : shown);
+    QVERIFY(list.selectionModel()->isSelected(list.currentIndex()));
+}
+
+void TestFollowing::shownDirectoryRemoved()
+{
+    TestDir dir;
+    QVERIFY(dir.mkdir("shown") && dir.mkdir("shown/sub") && dir.write("shown/f", "x"));
+    const QByteArray shown = dir.file("shown");
+    FileList files;
+    QVERIFY(files.setPath(shown));
+    DirList dirs;
+    QVERIFY(dirs.setPath(shown));
+    QSignalSpy changed(&dirs, &DirList::changed);
+    const QByteArrayList ancestors = shownNames(&dirs).mid(0, shownNames(&dirs).size() - 1);
+
+    QVERIFY(runElsewhere(dir.path(), QStringLiteral("rm -r shown")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(files.model()->rowCount(), 0, promptly);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(&dirs), ancestors, promptly);
+    QCOMPARE(files.path(), shown);
+    QCOMPARE(dirs.path(), shown);
+    QCOMPARE(changed.count(), 0);
+
+    // Made again under the same name, it is read again by a refresh.
+    QVERIFY(dir.mkdir("shown") && dir.write("shown/again", "x"));
+    QVERIFY(files.refresh());
+    QCOMPARE(shownNames(&files), QByteArrayList{"again"});
+    QVERIFY(runElsewhere(shown, QStringLiteral("touch more")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(&files), (QByteArrayList{"again", "more"}), promptly);
+}
+
+void TestFollowing::burstCostsFewReads()
+{
+    constexpr int count = 100000;
+    TestDir dir;
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+    QSignalSpy reads(list.model(), &QAbstractItemModel::modelReset);
+
+    QProcess burst;
+    burst.setWorkingDirectory(QFile::decodeName(dir.path()));
+    burst.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("seq -f f%g %1 | xargs touch").arg(count)});
+    QVERIFY(burst.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), count, 60000);
+    QTRY_COMPARE(burst.state(), QProcess::NotRunning);
+    QCOMPARE(burst.exitCode(), 0);
+
+    // At most one read each quarter second while the burst goes on, and a
+    // few more where it pauses; nowhere near one read a change.
+    qInfo("%d changes shown after %d reads", count, int(reads.count()));
+    QVERIFY2(reads.count() <= 40, qPrintable(QString::number(reads.count())));
+}
+
+void TestFollowing::followsTheDirectoryItStandsOn()
+{
+    TestDir one, two;
+    FileList list;
+    QVERIFY(list.setPath(one.path()));
+    QVERIFY(list.setPath(two.path()));
+
+    QVERIFY(runElsewhere(one.path(), QStringLiteral("touch elsewhere")));
+    QVERIFY(runElsewhere(two.path(), QStringLiteral("touch here")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(&list), QByteArrayList{"here"}, promptly);
+}
+
+QTEST_MAIN(TestFollowing)
+#include "tst_following.moc"
