@@ -3,6 +3,7 @@
 #include "platform/fileops.h"
 
 #include "testdir.h"
+#include "tooltip.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -74,6 +75,9 @@ private slots:
     void keyboardMovesHighlightAndEnterOpens();
     void clickHighlightsAndDoubleClickOpens();
     void namesKeepTheirBytes();
+    void failedOpenPutsTheHighlightBack_data();
+    void failedOpenPutsTheHighlightBack();
+    void deepTreesStillShowNames();
 };
 
 void TestDirList::showsAncestorsCurrentAndSortedSubdirectories()
@@ -275,6 +279,78 @@ void TestDirList::namesKeepTheirBytes()
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(list.path(), dir.file(latin1 + "/d\xfc"));
     QCOMPARE(list.currentIndex().data().toString(), QFile::decodeName("d\xfc"));
+}
+
+void TestDirList::failedOpenPutsTheHighlightBack_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("removed, Enter") << "removed" << false;
+    QTest::newRow("removed, double click") << "removed" << true;
+    QTest::newRow("replaced by a file, Enter") << "file" << false;
+}
+
+void TestDirList::failedOpenPutsTheHighlightBack()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, byMouse);
+    TestDir dir;
+    QVERIFY(dir.mkdir("top") && dir.mkdir("top/a") && dir.mkdir("top/b"));
+    DirList list;
+    QVERIFY(list.setPath(dir.file("top")));
+    list.show();
+    list.setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int current = list.currentIndex().row();
+    QSignalSpy changed(&list, &DirList::changed);
+
+    // Taken away behind the list's back, before the list hears of it.
+    QCOMPARE(::rmdir(dir.file("top/b").constData()), 0);
+    if (fault == "file")
+        QVERIFY(dir.write("top/b", "x"));
+    const int b = rowShowing(list, QStringLiteral("b"));
+    QCOMPARE(b, current + 2);
+    if (byMouse) {
+        doubleClick(list, b);
+    } else {
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.currentIndex().row(), b);
+        QTest::keyClick(&list, Qt::Key_Return);
+    }
+
+    QCOMPARE(list.path(), dir.file("top"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(list.currentIndex().row(), current);
+    QVERIFY(list.selectionModel()->isSelected(list.currentIndex()));
+    QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
+}
+
+void TestDirList::deepTreesStillShowNames()
+{
+    // Ten levels and more below the root, at the window's width.
+    TestDir dir;
+    QByteArray deep = "top";
+    QVERIFY(dir.mkdir(deep));
+    while (deep.count('/') + dir.path().count('/') < 10) {
+        deep += "/level" + QByteArray::number(deep.count('/') + 1);
+        QVERIFY(dir.mkdir(deep));
+    }
+    const QByteArray longName = "a subdirectory whose name is far too long for the list.d";
+    QVERIFY(dir.mkdir(deep + "/Documents") && dir.mkdir(deep + "/" + longName));
+    DirList list;
+    QVERIFY(list.setPath(dir.file(deep)));
+    list.resize(169, 96);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    const int documents = rowShowing(list, QStringLiteral("Documents"));
+    QVERIFY(list.model()->index(documents, 0).data(DirTreeModel::LevelRole).toInt() >= 10);
+    // A name that fits is shown whole, with no tooltip; one that does not
+    // is shown whole in its tooltip.
+    QCOMPARE(tooltipOver(&list, documents), QString());
+    QCOMPARE(tooltipOver(&list, list.currentIndex().row()), QString());
+    QCOMPARE(tooltipOver(&list, rowShowing(list, QString::fromUtf8(longName))),
+             QString::fromUtf8(longName));
 }
 
 QTEST_MAIN(TestDirList)

@@ -3,6 +3,7 @@
 #include "platform/direntries.h"
 
 #include "testdir.h"
+#include "tooltip.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void keysSelectTheEntryTheyLandOn();
     void refreshReadsAgainAndKeepsSelection();
     void newPathClearsSelection();
+    void cutNamesShowWholeInATooltip();
 };
 
 void TestFileList::listsEveryFileSortedIgnoringCase()
@@ -218,6 +220,21 @@ void TestFileList::newPathClearsSelection()
     QVERIFY(list.setPath(two.path()));
 
     QCOMPARE(list.selectedName(), QByteArray());
+}
+
+void TestFileList::cutNamesShowWholeInATooltip()
+{
+    TestDir dir;
+    const QByteArray longName = "quarterly report for the board, final version 3 (approved).ods";
+    QVERIFY(dir.write("short.txt", "x") && dir.write(longName, "x"));
+    FileList list;
+    QVERIFY(list.setPath(dir.path()));
+    list.resize(169, 110); // as in the window
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QCOMPARE(tooltipOver(&list, int(shownNames(&list).indexOf(longName))), QString::fromUtf8(longName));
+    QCOMPARE(tooltipOver(&list, int(shownNames(&list).indexOf("short.txt"))), QString());
 }
 
 QTEST_MAIN(TestFileList)

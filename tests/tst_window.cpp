@@ -1,17 +1,21 @@
 #include "navigation/dirlist.h"
+#include "navigation/dirtreemodel.h"
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
 #include "window/mainwindow.h"
 #include "window/timergroup.h"
 
 #include "testdir.h"
+#include "tooltip.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +64,8 @@ private slots:
     void transferButtons_data();
     void transferButtons();
     void panesFollowTheirLists();
+    void textFitsTheDesktopFont_data();
+    void textFitsTheDesktopFont();
 
 private:
     template <typename T>
@@ -80,6 +86,7 @@ void TestWindow::initTestCase()
     // whatever the buttons do, away from the source tree.
     QVERIFY(m_top.isValid());
     QVERIFY(m_top.mkdir("sub"));
+    QVERIFY(m_top.mkdir("Documents"));
     QVERIFY(QDir::setCurrent(QString::fromUtf8(m_top.path())));
 }
 
@@ -388,6 +395,53 @@ void TestWindow::panesFollowTheirLists()
     QCOMPARE(dir1->path(), drive1->drive());
     QCOMPARE(file1->path(), drive1->drive());
     QCOMPARE(file2->path(), m_top.file("sub"));
+}
+
+void TestWindow::textFitsTheDesktopFont_data()
+{
+    QTest::addColumn<int>("points");
+    // Qt's own default font, and what desktops commonly set.
+    for (const int points : {9, 10, 11, 13})
+        QTest::addRow("%d pt", points) << points;
+}
+
+void TestWindow::textFitsTheDesktopFont()
+{
+    QFETCH(int, points);
+    const QFont standard = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), points));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(standard); });
+    m_window.reset(new MainWindow);
+    QVERIFY(showActive());
+
+    for (QPushButton *button : buttons()) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        QVERIFY2(text.width() <= room.width() && text.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1: text %2x%3, room %4x%5")
+                                .arg(button->objectName())
+                                .arg(text.width()).arg(text.height())
+                                .arg(room.width()).arg(room.height())));
+    }
+
+    // A directory three levels down shows its whole name.
+    auto *dir1 = control<DirList>("Dir1");
+    QVERIFY(dir1->setPath(m_top.path()));
+    const int row = int(shownNames(dir1).lastIndexOf("Documents"));
+    QVERIFY(row > 0);
+    QVERIFY(dir1->model()->index(row, 0).data(DirTreeModel::LevelRole).toInt() >= 3);
+    QCOMPARE(tooltipOver(dir1, row), QString());
+
+    // The table's size at Qt's own font, more with a larger one.
+    const QSize client = m_window->size();
+    if (points == 9)
+        QCOMPARE(client, QSize(353, 274));
+    else
+        QVERIFY(client.width() > 353 && client.height() > 274);
 }
 
 QTEST_MAIN(TestWindow)
