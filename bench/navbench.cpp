@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -135,6 +139,79 @@ void driveStepOnHundredThousandFiles(const Scratch &drive)
     bench::report("drive-step-100k-files", r, 1.2);
 }
 
+double monotonicSeconds()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Another process creates `count` files in `directory` and reports, through
+// the pipe, the moment the last one exists. Only system calls in the child:
+// it is a fork of a threaded program.
+pid_t burstElsewhere(const QByteArray &directory, int count, int reportFd)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    char name[4096];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "%s/burst-%d", directory.constData(), i);
+        const int fd = ::open(name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            ::_exit(1);
+        ::close(fd);
+    }
+    const double done = monotonicSeconds();
+    ::_exit(::write(reportFd, &done, sizeof done) == sizeof done ? 0 : 1);
+}
+
+// Another process creates 10,000 files in the directory a file list shows:
+// the time from the last one's creation until the list has shown them all,
+// against one plain read of the directory.
+void refreshAfterExternalBurst(const QByteArray &root)
+{
+    constexpr int count = 10000;
+    FileList list;
+    list.resize(300, 400);
+    list.show();
+    double shownAt = 0;
+    QObject::connect(list.model(), &QAbstractItemModel::modelReset, &list, [&] {
+        if (list.model()->rowCount() == count && shownAt == 0) {
+            QApplication::processEvents(); // laid out and painted
+            shownAt = monotonicSeconds();
+        }
+    });
+
+    double best = std::numeric_limits<double>::max(), baseline = best;
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray directory = root + "/burst" + QByteArray::number(round);
+        ::mkdir(directory.constData(), 0755);
+        list.setPath(directory);
+        QApplication::processEvents();
+        shownAt = 0;
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            qFatal("no pipe");
+        const pid_t child = burstElsewhere(directory, count, report[1]);
+        ::close(report[1]);
+        QElapsedTimer patience;
+        patience.start();
+        while (shownAt == 0 && patience.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        double createdAt = 0;
+        const bool reported = ::read(report[0], &createdAt, sizeof createdAt) == sizeof createdAt;
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (shownAt == 0 || !reported || status != 0)
+            qFatal("the file list did not show the burst");
+        best = std::min(best, std::max(0.0, shownAt - createdAt));
+        baseline = std::min(baseline, bench::minimumSeconds(3, [&] { bench::readdirAndStat(directory); }));
+    }
+    bench::report("refresh-after-external-burst", best / baseline, 3.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -145,6 +222,10 @@ int main(int argc, char *argv[])
     {
         Scratch scratch;
         dirListOnTenThousandSubdirectories(scratch.path());
+    }
+    {
+        Scratch scratch;
+        refreshAfterExternalBurst(scratch.path());
     }
     Scratch drive;
     driveStepOnHundredThousandFiles(drive);
