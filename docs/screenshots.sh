@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Takes pictures of the window at desktop fonts of 9 and 13 points, each in an
+# X server of its own. The font is set the way a desktop without a Qt
+# settings service of its own sets it: through the qt6ct platform theme
+# (Debian package qt6ct) and its configuration file.
+#   docs/screenshots.sh <kelvarn> <screenshot tool> <folder for the pictures>
+# The screenshot tool is the end-to-end test's: build/tests/kelvarn-e2e-screenshot.
+set -euo pipefail
+
+kelvarn=$(realpath "$1")
+screenshot=$(realpath "$2")
+out=$(realpath "$3")
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A home with a few documents, and an archive beside them.
+top=$work/home/ann/Documents
+mkdir -p "$top/Archive 2025" "$top/Invoices" "$work/runtime"
+chmod 700 "$work/runtime"
+for name in "Quarterly report 2026, final version (approved).odt" "budget.ods" \
+            "IMG_2.jpg" "IMG_10.jpg" "Élan notes.txt" "zebra.txt"; do
+    printf 'x\n' >"$top/$name"
+done
+printf 'x\n' >"$top/Archive 2025/old letter.txt"
+
+for points in 9 13; do
+    mkdir -p "$work/config$points/qt6ct"
+    cat >"$work/config$points/qt6ct/qt6ct.conf" <<CONF
+[Appearance]
+style=Fusion
+custom_palette=false
+
+[Fonts]
+general="Sans Serif,$points,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+fixed="Monospace,$points,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+CONF
+
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display$points" 2>/dev/null &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display$points" ] && break; sleep 0.1; done
+    export DISPLAY=:$(cat "$work/display$points")
+
+    (cd "$top" && exec env QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=qt6ct LANG=C.UTF-8 \
+        XDG_CONFIG_HOME="$work/config$points" XDG_RUNTIME_DIR="$work/runtime" "$kelvarn") &
+    pids+=($!)
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kelvarn$' | head -n 1)
+    timeout 15 xdotool windowfocus --sync "$window"
+    # The right pane into the archive (Drive1 has the focus, Dir2 is four
+    # Tabs on), then back to File1 to select a file there.
+    xdotool key Tab Tab Tab Tab Down Return
+    xdotool key shift+Tab shift+Tab Home Down Down Down
+    sleep 2.5 # the clock shows the date
+    "$screenshot" "$window" "$out/window-${points}pt.png"
+done
