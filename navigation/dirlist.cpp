@@ -103,10 +103,8 @@ void DirList::highlight(int row)
 
 void DirList::reread()
 {
-    // The highlight stays on the subdirectory it was on while that is there.
-    const int highlighted = currentIndex().row();
-    const QByteArray kept =
-        highlighted > m_model->currentRow() ? m_model->pathOf(highlighted) : QByteArray();
+    // The highlight stays on the row it was on while that is there.
+    const QByteArray kept = m_model->pathOf(currentIndex().row());
     // Watched before it is read, so that no change falls between the two.
     m_watch->watch(m_path);
     QList<QByteArray> children;
@@ -114,7 +112,7 @@ void DirList::reread()
     // no subdirectories: the list stays where it is.
     (void)platform::readEntries(m_path, platform::EntryKind::Directory, children);
     showTree(componentsOf(m_path), std::move(children));
-    for (int row = m_model->currentRow() + 1; !kept.isEmpty() && row < m_model->rowCount(); ++row) {
+    for (int row = 0; !kept.isEmpty() && row < m_model->rowCount(); ++row) {
         if (m_model->pathOf(row) == kept) {
             highlight(row);
             break;

@@ -4,6 +4,7 @@
 
 #include "testdir.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +63,7 @@ private slots:
     void volumeHoldingIsTheDeepestMountPoint();
 
     void listsNoPseudoFileSystems();
+    void bindMountOfASubtreeIsNoDrive();
     void startsOnTheFileSystemOfTheWorkingDirectory();
     void openingReadsMountsAgainAndKeepsTheDrive();
     void mountPointKeepsItsBytes();
@@ -189,6 +191,32 @@ void TestDriveList::listsNoPseudoFileSystems()
         for (const char *place : {"/proc", "/sys", "/dev"})
             QVERIFY2(point != place && !point.startsWith(QByteArray(place) + '/'), point);
     }
+}
+
+void TestDriveList::bindMountOfASubtreeIsNoDrive()
+{
+    TestMount disk("size=64k");
+    REQUIRE_MOUNT(disk);
+    TestDir dir;
+    QVERIFY(dir.mkdir("again") && dir.mkdir("whole"));
+    QVERIFY(TestDir::writeFile(disk.path() + "/marker", "x"));
+    QCOMPARE(::mkdir((disk.path() + "/sub").constData(), 0755), 0);
+    QCOMPARE(::mount((disk.path() + "/sub").constData(), dir.file("again").constData(), nullptr,
+                     MS_BIND, nullptr), 0);
+    // The whole file system bound elsewhere is still a drive.
+    QCOMPARE(::mount(disk.path().constData(), dir.file("whole").constData(), nullptr, MS_BIND,
+                     nullptr), 0);
+    const auto unbind = qScopeGuard([&] {
+        ::umount2(dir.file("again").constData(), MNT_DETACH);
+        ::umount2(dir.file("whole").constData(), MNT_DETACH);
+    });
+
+    DriveList list;
+    const QByteArrayList points = drives(list);
+    QVERIFY(points.contains("/"));
+    QVERIFY(points.contains(disk.path()));
+    QVERIFY(points.contains(dir.file("whole")));
+    QVERIFY(!points.contains(dir.file("again")));
 }
 
 void TestDriveList::startsOnTheFileSystemOfTheWorkingDirectory()
