@@ -8,7 +8,6 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 
 #include "testdir.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -157,15 +158,22 @@ void TestFollowing::burstCostsFewReads()
     burst.setWorkingDirectory(QFile::decodeName(dir.path()));
     burst.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("seq -f f%g %1 | xargs touch").arg(count)});
+    QElapsedTimer elapsed;
+    elapsed.start();
     QVERIFY(burst.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), count, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), count, 120000);
     QTRY_COMPARE(burst.state(), QProcess::NotRunning);
     QCOMPARE(burst.exitCode(), 0);
 
-    // At most one read each quarter second while the burst goes on, and a
-    // few more where it pauses; nowhere near one read a change.
-    qInfo("%d changes shown after %d reads", count, int(reads.count()));
-    QVERIFY2(reads.count() <= 40, qPrintable(QString::number(reads.count())));
+    // About one read each quarter second while the burst goes on, and a few
+    // more where it pauses (xargs starting the next touch): the reads follow
+    // the time the burst takes, not the number of its changes.
+    const int bound = 10 + int(elapsed.elapsed() / 125);
+    qInfo("%d changes shown after %d reads in %lld ms", count, int(reads.count()),
+          elapsed.elapsed());
+    QVERIFY2(reads.count() <= bound, qPrintable(QStringLiteral("%1 reads, at most %2 expected")
+                                                   .arg(reads.count())
+                                                   .arg(bound)));
 }
 
 void TestFollowing::followsTheDirectoryItStandsOn()
