@@ -7,7 +7,6 @@
 #include "platform/fileops.h"
 
 #include <QKeyEvent>
-#include <QScrollBar>
 
 FileList::FileList(QWidget *parent)
     : QListView(parent)
@@ -27,12 +26,12 @@ FileList::FileList(QWidget *parent)
 bool FileList::setPath(const QByteArray &path)
 {
     m_path = path;
-    return load({}, false);
+    return load({});
 }
 
 bool FileList::refresh()
 {
-    return load(selectedName(), true);
+    return load(selectedName());
 }
 
 QByteArray FileList::selectedName() const
@@ -41,18 +40,13 @@ QByteArray FileList::selectedName() const
     return rows.isEmpty() ? QByteArray() : m_model->name(rows.first().row());
 }
 
-bool FileList::load(const QByteArray &keepSelected, bool keepScrolled)
+bool FileList::load(const QByteArray &keepSelected)
 {
     // Watched before it is read, so that no change falls between the two.
     m_watch->watch(m_path);
     QList<QByteArray> names;
     const std::error_code ec = platform::readEntries(m_path, platform::EntryKind::File, names);
-    const int scrolled = verticalScrollBar()->value();
     m_model->setNames(std::move(names));
-    if (keepScrolled) {
-        executeDelayedItemsLayout();
-        verticalScrollBar()->setValue(scrolled);
-    }
     const int row = keepSelected.isEmpty() ? -1 : m_model->rowOf(keepSelected);
     if (row >= 0) {
         const QModelIndex index = m_model->index(row);

@@ -25,8 +25,7 @@ public:
     // The selected entry's name, empty when nothing is selected.
     QByteArray selectedName() const;
     // Reads the entries of the current path again, keeping the selection on
-    // the same name while that name is still there, and the list where it
-    // was scrolled.
+    // the same name while that name is still there.
     bool refresh();
 
 protected:
@@ -34,7 +33,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    bool load(const QByteArray &keepSelected, bool keepScrolled);
+    bool load(const QByteArray &keepSelected);
 
     NameListModel *m_model;
     platform::DirectoryWatch *m_watch;
