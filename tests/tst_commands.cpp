@@ -1,5 +1,6 @@
 #include "transfer/commands.h"
 #include "transfer/panes.h"
+#include "transfer/transferjob.h"
 
 #include "navigation/filelist.h"
 
@@ -8,7 +9,16 @@
 #include <QAbstractItemModel>
 #include <QTest>
 
+#include <memory>
+
 namespace {
+
+// Runs a command to its end: a transfer goes on after the call, on its worker.
+bool finish(transfer::TransferJob *started)
+{
+    const std::unique_ptr<transfer::TransferJob> job(started);
+    return !job || QTest::qWaitFor([&] { return job->isFinished(); }, 20000);
+}
 
 void select(FileList *list, const QByteArray &name)
 {
@@ -132,7 +142,7 @@ void TestCommands::copyAndMoveIntoTheOtherPane()
     p.list(pane)->refresh();
     select(p.list(pane), "report.txt");
 
-    (moving ? transfer::move : transfer::copy)(p.model, pane);
+    QVERIFY(finish((moving ? transfer::move : transfer::copy)(p.model, pane)));
 
     QCOMPARE(p.dir(other).read("report.txt"), QByteArray("the report"));
     QCOMPARE(shownNames(p.list(other)), QByteArrayList{"report.txt"});
@@ -152,7 +162,7 @@ void TestCommands::eraseRefreshesBothPanes()
     const transfer::Panes panes = filePanes(&file1, &file2);
     select(&file1, "doomed");
 
-    transfer::erase(panes, 1);
+    QVERIFY(finish(transfer::erase(panes, 1)));
 
     QVERIFY(!dir.exists("doomed"));
     QCOMPARE(shownNames(&file1), QByteArrayList{"kept"});
@@ -168,7 +178,7 @@ void TestCommands::nothingSelectedChangesNothing()
     p.file2.refresh();
 
     for (auto command : {transfer::copy, transfer::move, transfer::erase})
-        command(p.model, 1);
+        QVERIFY(finish(command(p.model, 1)));
 
     QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"f"});
     QCOMPARE(TestDir::entries(p.right.path()), QByteArrayList{"g"});
@@ -185,8 +195,8 @@ void TestCommands::sameDirectoryLeavesFileWhole()
     select(&file1, "precious");
     QCOMPARE(panes.targetName(1), panes.fullName(1));
 
-    transfer::copy(panes, 1);
-    transfer::move(panes, 1);
+    QVERIFY(finish(transfer::copy(panes, 1)));
+    QVERIFY(finish(transfer::move(panes, 1)));
 
     QCOMPARE(dir.read("precious"), QByteArray("every byte"));
     QCOMPARE(TestDir::entries(dir.path()), QByteArrayList{"precious"});
@@ -205,7 +215,7 @@ void TestCommands::failedCopyStillRefreshesBoth()
     // A file that appears behind the lists' backs shows once they are read again.
     QVERIFY(p.left.write("new", "x"));
 
-    transfer::copy(p.model, 1);
+    QVERIFY(finish(transfer::copy(p.model, 1)));
 
     QCOMPARE(shownNames(&p.file1), (QByteArrayList{"f", "new"}));
     QCOMPARE(shownNames(&p.file2), QByteArrayList());
@@ -220,7 +230,7 @@ void TestCommands::refreshesRunLeftThenRight()
         connect(p.file1.model(), &QAbstractItemModel::modelReset, this, [&] { order.append("File1"); });
         connect(p.file2.model(), &QAbstractItemModel::modelReset, this, [&] { order.append("File2"); });
         for (auto command : {transfer::copy, transfer::move, transfer::erase})
-            command(p.model, pane);
+            QVERIFY(finish(command(p.model, pane)));
         QCOMPARE(order, (QByteArrayList{"File1", "File2", "File1", "File2", "File1", "File2"}));
     }
 }
@@ -238,9 +248,9 @@ void TestCommands::eraseOfNameThatIsNotUtf8()
     }
     QCOMPARE(p.file1.selectedName(), QByteArray("bad\xff"));
 
-    transfer::copy(p.model, 1);
+    QVERIFY(finish(transfer::copy(p.model, 1)));
     QCOMPARE(p.right.read("bad\xff"), QByteArray("goes"));
-    transfer::erase(p.model, 1);
+    QVERIFY(finish(transfer::erase(p.model, 1)));
 
     QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"bad\xef\xbf\xbd"});
     QCOMPARE(p.left.read("bad\xef\xbf\xbd"), QByteArray("displays the same, stays"));

@@ -358,19 +358,23 @@ void TestWindow::transferButtons()
     QVERIFY(select(file1, "a"));
     QVERIFY(select(file2, "b"));
 
-    // The busy cursor stands while the command runs, seen when it reads
-    // the file lists again, and is gone after it.
+    // Copy and Move go on after the click, their bytes on a worker; the
+    // window's wait cursor stands until they have read the lists again. Erase
+    // is done within the click.
+    const bool transferring = !button.startsWith("erase");
     QList<int> cursors;
     QObject watching;
     for (FileList *list : {file1, file2}) {
-        connect(list->model(), &QAbstractItemModel::modelReset, &watching, [&cursors] {
-            const QCursor *cursor = QApplication::overrideCursor();
-            cursors.append(cursor ? cursor->shape() : -1);
+        connect(list->model(), &QAbstractItemModel::modelReset, &watching, [&] {
+            cursors.append(m_window->cursor().shape());
         });
     }
     control<QPushButton>(button.toLatin1().constData())->click();
-    QCOMPARE(cursors, QList<int>({Qt::WaitCursor, Qt::WaitCursor}));
-    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(cursors.isEmpty(), transferring);
+    QTRY_COMPARE(cursors.size(), 2);
+    const int shape = transferring ? Qt::WaitCursor : Qt::ArrowCursor;
+    QCOMPARE(cursors, QList<int>({shape, shape}));
+    QTRY_COMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
 
     QCOMPARE(QDir(QString::fromUtf8(top.path())).entryList(QDir::Files), left);
     QCOMPARE(QDir(QString::fromUtf8(top.file("sub"))).entryList(QDir::Files), right);

@@ -1,9 +1,14 @@
 #include "transfer/commands.h"
 
 #include "transfer/panes.h"
+#include "transfer/replacequestion.h"
+#include "transfer/transferjob.h"
 
 #include "navigation/filelist.h"
+#include "platform/fileinfo.h"
 #include "platform/fileops.h"
+
+#include <optional>
 
 namespace transfer {
 
@@ -15,27 +20,59 @@ void refreshBoth(const Panes &panes)
     panes.fileList(2)->refresh();
 }
 
-} // namespace
-
-void copy(const Panes &panes, int pane)
+// How the transfer may treat the target name: Never when it was free, so that
+// a file appearing there meanwhile stays; Allowed once the user chose Replace.
+// Nothing when the step ends here: on Skip, when both names lead to one file,
+// or when the transfer would be refused anyway.
+std::optional<platform::Replace> replaceMode(QWidget *parent, const QByteArray &source,
+                                             const QByteArray &target)
 {
-    platform::copyFile(panes.fullName(pane), panes.targetName(pane));
-    refreshBoth(panes);
+    const auto existing = platform::fileInfo(target);
+    if (!existing)
+        return platform::Replace::Never;
+    const auto from = platform::fileInfo(source);
+    if (!from || !from->regular || existing->directory || from->sameFileAs(*existing))
+        return std::nullopt;
+    if (!askReplace(parent, target, *from, *existing))
+        return std::nullopt;
+    return platform::Replace::Allowed;
 }
 
-void move(const Panes &panes, int pane)
+TransferJob *transfer(TransferJob::Kind kind, const Panes &panes, int pane)
+{
+    const QByteArray source = panes.fullName(pane);
+    const QByteArray target = panes.targetName(pane);
+    const auto replace = replaceMode(panes.fileList(pane)->window(), source, target);
+    if (!replace) {
+        refreshBoth(panes);
+        return nullptr;
+    }
+    auto *job = new TransferJob(kind, source, target, *replace);
+    QObject::connect(job, &TransferJob::finished, job, [panes] { refreshBoth(panes); });
+    job->start();
+    return job;
+}
+
+} // namespace
+
+TransferJob *copy(const Panes &panes, int pane)
+{
+    return transfer(TransferJob::Kind::Copy, panes, pane);
+}
+
+TransferJob *move(const Panes &panes, int pane)
 {
     // One step rather than a copy and a separate delete: the source is removed
     // only when its copy is complete, and never when source and target are the
     // same file.
-    platform::moveFile(panes.fullName(pane), panes.targetName(pane));
-    refreshBoth(panes);
+    return transfer(TransferJob::Kind::Move, panes, pane);
 }
 
-void erase(const Panes &panes, int pane)
+TransferJob *erase(const Panes &panes, int pane)
 {
     platform::removeFile(panes.fullName(pane));
     refreshBoth(panes);
+    return nullptr;
 }
 
 } // namespace transfer

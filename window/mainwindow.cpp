@@ -7,9 +7,12 @@
 #include "platform/clock.h"
 #include "transfer/commands.h"
 #include "transfer/panes.h"
+#include "transfer/transferjob.h"
+#include "window/progressdialog.h"
 #include "window/timergroup.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
@@ -136,15 +139,24 @@ QString spokenName(const Control &control)
     }
 }
 
-// The wait cursor over the whole application for as long as it lives.
-class BusyCursor
+// What a person does to a window with the mouse or the keyboard.
+bool isUserInput(QEvent::Type type)
 {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -181,6 +193,8 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     Drive1->setFocus();
     m_timers->start();
 }
+
+MainWindow::~MainWindow() = default;
 
 QObject *MainWindow::create(const Control &control)
 {
@@ -277,15 +291,68 @@ navigation::Pane MainWindow::pane(int number) const
 
 void MainWindow::run(Command command, int pane)
 {
-    // The command runs to its end inside this call; the cursor says so meanwhile.
-    BusyCursor busy;
-    command(transfer::Panes(this->pane(1), this->pane(2)), pane);
+    // One command at a time: a click that arrives while one runs, through
+    // its question or its transfer, does nothing.
+    if (m_commandRunning)
+        return;
+    m_commandRunning = true;
+    if (transfer::TransferJob *job = command(transfer::Panes(this->pane(1), this->pane(2)), pane))
+        follow(job);
+    else
+        m_commandRunning = false;
+}
+
+// The command goes on without this call: its bytes move on the job's worker,
+// and when they have, the job reads the lists again and the command ends.
+// Meanwhile the event loop serves the window, which takes no input.
+void MainWindow::follow(transfer::TransferJob *job)
+{
+    m_job.reset(job);
+    connect(job, &transfer::TransferJob::finished, this, &MainWindow::transferEnded);
+    qApp->installEventFilter(this);
+    setCursor(Qt::WaitCursor);
+    new ProgressDialog(job, this);
+}
+
+void MainWindow::transferEnded()
+{
+    unsetCursor();
+    qApp->removeEventFilter(this);
+    m_job.release()->deleteLater();
+    m_commandRunning = false;
+    if (m_closeWhenStopped)
+        exitProgram();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the progress dialog shows, and beside it, input meant for this
+    // window goes nowhere. The dialog, a window of its own, still takes it.
+    if (m_job && isUserInput(event->type())) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // A running transfer is cancelled first, and the window closes once it
+    // has stopped and taken its traces with it.
+    if (m_job) {
+        m_closeWhenStopped = true;
+        m_job->cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::exitProgram()
 {
-    close();
-    QCoreApplication::exit();
+    if (close())
+        QCoreApplication::exit();
 }
 
 void MainWindow::showTime()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class DirList;
 class DriveList;
 class FileList;
@@ -11,11 +13,12 @@ class TimerGroup;
 namespace navigation {
 struct Pane;
 }
-namespace transfer {
-class Panes;
-}
 namespace platform {
 class Clock;
+}
+namespace transfer {
+class Panes;
+class TransferJob;
 }
 
 // The program's one window, KV: two panes of drive, directory and file
@@ -29,12 +32,18 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     // A window whose label reads `clock` and whose timers run on it.
     explicit MainWindow(const platform::Clock &clock, QWidget *parent = nullptr);
+    // A transfer still running is cancelled and waited for.
+    ~MainWindow() override;
 
     // One row of the layout table.
     struct Control;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    using Command = void (*)(const transfer::Panes &, int);
+    using Command = transfer::TransferJob *(*)(const transfer::Panes &, int);
 
     QObject *create(const Control &control);
     QWidget *createWidget(const Control &control);
@@ -42,6 +51,8 @@ private:
     navigation::Pane pane(int number) const;
 
     void run(Command command, int pane);
+    void follow(transfer::TransferJob *job);
+    void transferEnded();
     void exitProgram();
     void showTime();
     void showDate();
@@ -55,4 +66,8 @@ private:
     DirList *Dir2 = nullptr;
     FileList *File2 = nullptr;
     QLabel *tid = nullptr;
+    // True from a command's first step to its last, the transfer included.
+    bool m_commandRunning = false;
+    std::unique_ptr<transfer::TransferJob> m_job;
+    bool m_closeWhenStopped = false;
 };

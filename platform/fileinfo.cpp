@@ -1,0 +1,25 @@
+#include "platform/fileinfo.h"
+
+#include <sys/stat.h>
+
+namespace platform {
+
+std::optional<FileInfo> fileInfo(const QByteArray &path)
+{
+    if (path.isEmpty() || path.contains('\0'))
+        return std::nullopt;
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 && ::lstat(path.constData(), &st) != 0)
+        return std::nullopt;
+    FileInfo info;
+    info.size = qint64(st.st_size);
+    info.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
+                                                   + st.st_mtim.tv_nsec / 1000000);
+    info.device = quint64(st.st_dev);
+    info.inode = quint64(st.st_ino);
+    info.regular = S_ISREG(st.st_mode);
+    info.directory = S_ISDIR(st.st_mode);
+    return info;
+}
+
+} // namespace platform

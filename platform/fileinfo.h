@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <optional>
+
+namespace platform {
+
+// What stands under a name, as far as a user tells two files apart, and
+// whether two names lead to one file.
+struct FileInfo
+{
+    qint64 size = 0;
+    QDateTime modified;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool regular = false;
+    bool directory = false;
+
+    bool sameFileAs(const FileInfo &other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// The file that `path` names, a symbolic link followed; a link that leads
+// nowhere is described itself. Nothing when the name is free.
+std::optional<FileInfo> fileInfo(const QByteArray &path);
+
+} // namespace platform

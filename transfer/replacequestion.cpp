@@ -1,0 +1,54 @@
+#include "transfer/replacequestion.h"
+
+#include "platform/fileinfo.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace transfer {
+
+namespace {
+
+QString describe(const platform::FileInfo &file)
+{
+    const QLocale locale;
+    return QMessageBox::tr("%1 bytes, modified %2")
+        .arg(locale.toString(file.size), locale.toString(file.modified, QLocale::ShortFormat));
+}
+
+QString directoryOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return QFile::decodeName(slash <= 0 ? QByteArray("/") : path.left(slash));
+}
+
+QString baseName(const QByteArray &path)
+{
+    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+}
+
+} // namespace
+
+bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
+                const platform::FileInfo &existing)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QMessageBox::tr("Replace file?"));
+    box.setText(QMessageBox::tr("\"%1\" already stands in %2.\nReplace it?")
+                    .arg(baseName(target), directoryOf(target)));
+    box.setInformativeText(QMessageBox::tr("There: %1\nNew: %2")
+                               .arg(describe(existing), describe(source)));
+    QPushButton *replace = box.addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton *skip = box.addButton(QMessageBox::tr("&Skip"), QMessageBox::RejectRole);
+    replace->setObjectName(QStringLiteral("replace"));
+    skip->setObjectName(QStringLiteral("skip"));
+    box.setDefaultButton(skip);
+    box.setEscapeButton(skip);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+} // namespace transfer

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace transfer {
+class TransferJob;
+}
+
+// Follows one transfer: shown, modal to its window, once the transfer has
+// run for half a second, with what is being copied or moved, the bytes done
+// of the total and a Cancel button. Cancel, Esc and closing the dialog all
+// cancel the transfer; the dialog stays until the transfer has stopped, then
+// goes away with it. A transfer that ends sooner is never shown.
+class ProgressDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ProgressDialog(transfer::TransferJob *job, QWidget *parent);
+
+    void reject() override;
+
+private:
+    void showProgress(qint64 done, qint64 total);
+    void showFlushing();
+
+    transfer::TransferJob *m_job;
+    QLabel *m_what;
+    QProgressBar *m_bar;
+    QLabel *m_bytes;
+    QPushButton *m_cancel;
+    QTimer m_delay;
+};
