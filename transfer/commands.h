@@ -1,12 +1,11 @@
 #pragma once
 
-class Panes;
-
 // The three working commands for one pane. Each is a fixed list of steps; a
 // step that fails is skipped without a word, and every command ends by
 // reading both file lists again, the left one first.
 namespace transfer {
 
+class Panes;
 class TransferJob;
 
 // Copies the pane's selected file into the other pane's directory. When the
