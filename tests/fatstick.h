@@ -1,0 +1,76 @@
+#pragma once
+
+#include "testdir.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A FAT file system in an image file, mounted through FUSE for as long as it
+// lives: a slow stick (fusefat writes some tens of MB/s) that knows neither
+// hard links nor permission bits.
+class FatStick
+{
+public:
+    explicit FatStick(qint64 mebibytes = 400)
+    {
+        if (!m_dir.isValid() || !m_dir.mkdir("mnt"))
+            return;
+        const QByteArray image = m_dir.file("stick.img");
+        if (!TestDir::writeFile(image, {}) || ::truncate(image.constData(), mebibytes << 20) != 0)
+            return;
+        if (!run("mkfs.fat", {"-F", "32", QString::fromUtf8(image)}))
+            return;
+        if (!run("fusefat", {"-o", "rw+", QString::fromUtf8(image), QString::fromUtf8(path())}))
+            return;
+        struct stat point, parent;
+        m_ok = ::stat(path().constData(), &point) == 0
+               && ::stat(m_dir.path().constData(), &parent) == 0 && point.st_dev != parent.st_dev;
+        if (!m_ok)
+            m_reason = "fusefat did not mount the image";
+    }
+    ~FatStick()
+    {
+        if (m_ok)
+            run("fusermount", {"-u", "-z", QString::fromUtf8(path())});
+    }
+    FatStick(const FatStick &) = delete;
+    FatStick &operator=(const FatStick &) = delete;
+
+    bool isMounted() const { return m_ok; }
+    QByteArray reason() const { return m_reason; }
+    QByteArray path() const { return m_dir.file("mnt"); }
+
+private:
+    bool run(const QString &tool, const QStringList &arguments)
+    {
+        QString program = QStandardPaths::findExecutable(tool);
+        if (program.isEmpty())
+            program = QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin"});
+        if (program.isEmpty()) {
+            m_reason = tool.toUtf8() + " is not installed (./dev installs it)";
+            return false;
+        }
+        QProcess process;
+        process.start(program, arguments);
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0)
+            return true;
+        m_reason = tool.toUtf8() + " failed: " + process.readAllStandardError().trimmed();
+        return false;
+    }
+
+    TestDir m_dir;
+    bool m_ok = false;
+    QByteArray m_reason = "no FAT stick could be made";
+};
+
+// Skips the current test when no FAT stick can be mounted here.
+#define REQUIRE_STICK(s)                          \
+    do {                                          \
+        if (!(s).isMounted())                     \
+            QSKIP((s).reason().constData());      \
+    } while (false)

@@ -1,0 +1,294 @@
+#include "navigation/dirlist.h"
+#include "navigation/filelist.h"
+#include "window/mainwindow.h"
+#include "window/progressdialog.h"
+
+#include "fatstick.h"
+#include "testdir.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr qint64 mib = qint64(1) << 20;
+// Some seconds of writing to the stick, long enough for the clock to tick.
+constexpr qint64 bigSize = 256 * mib;
+
+// A file whose every mebibyte differs from the others.
+bool makeFile(const QByteArray &path, qint64 size)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block(mib, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char(i * 2654435761u >> 24);
+    for (qint64 written = 0; written < size; written += block.size()) {
+        std::memcpy(block.data(), &written, sizeof written);
+        if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
+            return false;
+    }
+    return true;
+}
+
+QByteArray hashOf(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+bool select(FileList *list, const QByteArray &name)
+{
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        if (list->model()->index(row, 0).data().toString().toUtf8() == name)
+            list->setCurrentIndex(list->model()->index(row, 0));
+    }
+    return list->selectedName() == name;
+}
+
+// Counts the times a progress dialog is shown.
+class DialogWatch : public QObject
+{
+public:
+    DialogWatch() { qApp->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ProgressDialog *>(watched))
+            ++shown;
+        return false;
+    }
+};
+
+} // namespace
+
+// Copy and Move on a slow stick, as the window runs them: the bytes move on a
+// worker while the window lives on, a dialog follows a long transfer, and a
+// cancel leaves nothing behind.
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void longCopyLeavesTheWindowAlive();
+    void shortCopyShowsNoDialog();
+    void cancelLeavesNoTrace_data();
+    void cancelLeavesNoTrace();
+    void closingTheWindowCancelsFirst();
+
+private:
+    // The window on the home directory, the right pane on the stick, `name`
+    // selected on the left.
+    bool open(const QByteArray &name);
+    ProgressDialog *dialog() const { return m_window->findChild<ProgressDialog *>(); }
+    QPushButton *button(const char *name) const
+    {
+        return m_window->findChild<QPushButton *>(QLatin1String(name));
+    }
+    QByteArrayList stickEntries() const { return TestDir::entries(m_stick->path()); }
+
+    TestDir m_home;
+    QByteArray m_bigHash;
+    std::unique_ptr<FatStick> m_stick;
+    std::unique_ptr<MainWindow> m_window;
+    // The file lists read again, in order.
+    QByteArrayList m_refreshed;
+};
+
+void TestTransfer::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(makeFile(m_home.file("big"), bigSize));
+    QVERIFY(m_home.write("small", QByteArray(64 * 1024, 's')));
+    m_bigHash = hashOf(m_home.file("big"));
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(m_home.path())));
+}
+
+void TestTransfer::init()
+{
+    m_stick = std::make_unique<FatStick>();
+    m_refreshed.clear();
+}
+
+void TestTransfer::cleanup()
+{
+    m_window.reset();
+    m_stick.reset();
+}
+
+bool TestTransfer::open(const QByteArray &name)
+{
+    m_window = std::make_unique<MainWindow>();
+    auto *file1 = m_window->findChild<FileList *>("File1");
+    auto *file2 = m_window->findChild<FileList *>("File2");
+    if (!m_window->findChild<DirList *>("Dir2")->setPath(m_stick->path()) || !select(file1, name))
+        return false;
+    connect(file1->model(), &QAbstractItemModel::modelReset, m_window.get(),
+            [this] { m_refreshed.append("File1"); });
+    connect(file2->model(), &QAbstractItemModel::modelReset, m_window.get(),
+            [this] { m_refreshed.append("File2"); });
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+void TestTransfer::longCopyLeavesTheWindowAlive()
+{
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(open("big"));
+    auto *tid = m_window->findChild<QLabel *>("tid");
+    const QString before = tid->text();
+    QElapsedTimer clock;
+    clock.start();
+
+    QTest::mouseClick(button("copy1"), Qt::LeftButton);
+    QVERIFY(m_refreshed.isEmpty());
+
+    // Nothing else runs meanwhile: the window takes no click, and a command
+    // started from code does nothing.
+    QTest::mouseClick(button("erase1"), Qt::LeftButton);
+    button("erase1")->click();
+    button("move1")->click();
+    QVERIFY(m_home.exists("big"));
+    QVERIFY(m_refreshed.isEmpty());
+
+    QVERIFY(dialog());
+    QTRY_VERIFY(dialog()->isVisible());
+    QVERIFY(clock.elapsed() >= 450);
+    QCOMPARE(dialog()->windowTitle(), QStringLiteral("Copying big"));
+    QCOMPARE(dialog()->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(button("erase1"), Qt::LeftButton);
+    QVERIFY(m_home.exists("big"));
+
+    // The clock keeps its writes, and the window shows them.
+    int paints = 0;
+    struct PaintCount : QObject
+    {
+        int *count;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    tid->installEventFilter(&counter);
+    QTRY_VERIFY_WITH_TIMEOUT(tid->text() != before && paints > 0, 3000);
+    QVERIFY2(m_refreshed.isEmpty(), "the copy ended before the clock ticked: too fast a stick");
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_refreshed, (QByteArrayList{"File1", "File2"}), 60000);
+    QCOMPARE(hashOf(m_stick->path() + "/big"), m_bigHash);
+    QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
+    QTRY_VERIFY(!dialog());
+    QCOMPARE(shownNames(m_window->findChild<FileList *>("File2")), QByteArrayList{"big"});
+}
+
+void TestTransfer::shortCopyShowsNoDialog()
+{
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(open("small"));
+    DialogWatch watch;
+
+    QTest::mouseClick(button("copy1"), Qt::LeftButton);
+    QTRY_COMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
+    QCOMPARE(TestDir::readFile(m_stick->path() + "/small"), QByteArray(64 * 1024, 's'));
+    // Past the moment a dialog would show.
+    QTest::qWait(700);
+    QCOMPARE(watch.shown, 0);
+    QVERIFY(!dialog());
+}
+
+void TestTransfer::cancelLeavesNoTrace_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("replacing"); // an old file of the name stands on the stick
+    QTest::addColumn<QByteArray>("how");
+
+    QTest::newRow("copy, Cancel") << QByteArray("copy1") << false << QByteArray("button");
+    QTest::newRow("copy over an old file, Esc") << QByteArray("copy1") << true << QByteArray("esc");
+    QTest::newRow("move, closing the dialog") << QByteArray("move1") << false << QByteArray("close");
+    QTest::newRow("move over an old file, Cancel") << QByteArray("move1") << true << QByteArray("button");
+}
+
+void TestTransfer::cancelLeavesNoTrace()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, replacing);
+    QFETCH(QByteArray, how);
+    REQUIRE_STICK(*m_stick);
+    const QByteArray old = "OLD signed final";
+    if (replacing)
+        QVERIFY(TestDir::writeFile(m_stick->path() + "/big", old));
+    QVERIFY(open("big"));
+
+    // The question comes first, within the click.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->findChild<QPushButton *>("replace")->click();
+    });
+    answer.start(10);
+    QTest::mouseClick(button(command.constData()), Qt::LeftButton);
+    answer.stop();
+
+    QTRY_VERIFY(dialog() && dialog()->isVisible());
+    QVERIFY(m_refreshed.isEmpty());
+    if (how == "button")
+        QTest::mouseClick(dialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    else if (how == "esc")
+        QTest::keyClick(dialog(), Qt::Key_Escape);
+    else
+        dialog()->close();
+    QElapsedTimer stopping;
+    stopping.start();
+
+    QTRY_COMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
+    QVERIFY2(stopping.elapsed() < 2000, QByteArray::number(stopping.elapsed()).constData());
+    QTRY_VERIFY(!dialog());
+    QCOMPARE(stickEntries(), replacing ? QByteArrayList{"big"} : QByteArrayList{});
+    if (replacing)
+        QCOMPARE(TestDir::readFile(m_stick->path() + "/big"), old);
+    QCOMPARE(TestDir::entries(m_home.path()), (QByteArrayList{"big", "small"}));
+    QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
+}
+
+void TestTransfer::closingTheWindowCancelsFirst()
+{
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(open("big"));
+
+    QTest::mouseClick(button("copy1"), Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
+    QCOMPARE(stickEntries(), QByteArrayList{});
+    QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
+}
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"
