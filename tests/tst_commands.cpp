@@ -4,10 +4,17 @@
 
 #include "navigation/filelist.h"
 
+#include "fatstick.h"
 #include "testdir.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -50,6 +57,40 @@ struct TwoPanes
     transfer::Panes model = filePanes(&file1, &file2);
 };
 
+// Answers the replace question whenever one is up, by `answer` (the name of
+// a button, "escape" or "close"), and keeps what it was asked.
+class Answerer : public QObject
+{
+public:
+    explicit Answerer(const QByteArray &answer) : m_answer(answer)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &Answerer::answerIfAsked);
+        m_poll.start(10);
+    }
+
+    QStringList asked;
+    QString defaultButton;
+
+private:
+    void answerIfAsked()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        asked.append(box->text() + '\n' + box->informativeText());
+        defaultButton = box->defaultButton() ? box->defaultButton()->objectName() : QString();
+        if (m_answer == "escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (m_answer == "close")
+            box->close();
+        else
+            box->findChild<QPushButton *>(QString::fromLatin1(m_answer))->click();
+    }
+
+    QByteArray m_answer;
+    QTimer m_poll;
+};
+
 } // namespace
 
 class TestCommands : public QObject
@@ -68,6 +109,11 @@ private slots:
     void failedCopyStillRefreshesBoth();
     void refreshesRunLeftThenRight();
     void eraseOfNameThatIsNotUtf8();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void sameFileIsNeverAsked();
+    void transfersOntoAStick_data();
+    void transfersOntoAStick();
 };
 
 void TestCommands::namesAreJoinedAsTheyStand_data()
@@ -254,6 +300,107 @@ void TestCommands::eraseOfNameThatIsNotUtf8()
 
     QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"bad\xef\xbf\xbd"});
     QCOMPARE(p.left.read("bad\xef\xbf\xbd"), QByteArray("displays the same, stays"));
+}
+
+void TestCommands::replaceQuestion_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("copy, Replace") << QByteArray("copy") << QByteArray("replace") << true;
+    QTest::newRow("copy, Skip") << QByteArray("copy") << QByteArray("skip") << false;
+    QTest::newRow("copy, Esc") << QByteArray("copy") << QByteArray("escape") << false;
+    QTest::newRow("move, Replace") << QByteArray("move") << QByteArray("replace") << true;
+    QTest::newRow("move, Skip") << QByteArray("move") << QByteArray("skip") << false;
+    QTest::newRow("move, closing the question") << QByteArray("move") << QByteArray("close") << false;
+}
+
+void TestCommands::replaceQuestion()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, replaced);
+    const QByteArray draft = "the new draft of it, 29 bytes", signedFinal = "OLD signed final";
+    TwoPanes p;
+    QVERIFY(p.left.write("letter", draft));
+    QVERIFY(p.right.write("letter", signedFinal));
+    p.file1.refresh();
+    p.file2.refresh();
+    select(&p.file1, "letter");
+
+    Answerer answerer(answer);
+    QVERIFY(finish((command == "copy" ? transfer::copy : transfer::move)(p.model, 1)));
+
+    QCOMPARE(answerer.asked.size(), 1);
+    const QString question = answerer.asked.first();
+    QVERIFY2(question.contains("\"letter\"") && question.contains("16 bytes")
+                 && question.contains("29 bytes"),
+             qPrintable(question));
+    QCOMPARE(answerer.defaultButton, QStringLiteral("skip"));
+    QCOMPARE(p.right.read("letter"), replaced ? draft : signedFinal);
+    const bool sourceGone = replaced && command == "move";
+    QCOMPARE(p.left.read("letter"), sourceGone ? QByteArray("<missing>") : draft);
+    QCOMPARE(TestDir::entries(p.right.path()), QByteArrayList{"letter"});
+    QCOMPARE(shownNames(&p.file1), sourceGone ? QByteArrayList{} : QByteArrayList{"letter"});
+}
+
+void TestCommands::sameFileIsNeverAsked()
+{
+    // Two names of one file: in one directory both panes show, and a hard
+    // link in the other pane's directory.
+    for (bool linked : {false, true}) {
+        TwoPanes p;
+        QVERIFY(p.left.write("precious", "every byte"));
+        if (linked)
+            QVERIFY(::link(p.left.file("precious").constData(),
+                           p.right.file("precious").constData()) == 0);
+        else
+            QVERIFY(p.file2.setPath(p.left.path()));
+        p.file1.refresh();
+        select(&p.file1, "precious");
+
+        Answerer answerer("replace");
+        QVERIFY(finish(transfer::copy(p.model, 1)));
+        QVERIFY(finish(transfer::move(p.model, 1)));
+
+        QCOMPARE(answerer.asked, QStringList());
+        QCOMPARE(p.left.read("precious"), QByteArray("every byte"));
+        QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"precious"});
+        QCOMPARE(TestDir::entries(p.right.path()), linked ? QByteArrayList{"precious"} : QByteArrayList{});
+    }
+}
+
+void TestCommands::transfersOntoAStick_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("fromStick");
+    QTest::newRow("copy onto the stick") << QByteArray("copy") << false;
+    QTest::newRow("move onto the stick") << QByteArray("move") << false;
+    QTest::newRow("move within the stick") << QByteArray("move") << true;
+}
+
+// A FAT stick has no hard links, and FUSE takes no flags for a rename: a
+// transfer that may not replace anything still goes through.
+void TestCommands::transfersOntoAStick()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, fromStick);
+    FatStick stick;
+    REQUIRE_STICK(stick);
+    TwoPanes p;
+    const QByteArray from = fromStick ? stick.path() + "/from" : p.left.path();
+    const QByteArray to = stick.path() + "/to";
+    QVERIFY(QDir().mkpath(QString::fromUtf8(from)) && QDir().mkdir(QString::fromUtf8(to)));
+    QVERIFY(TestDir::writeFile(from + "/note", "on the stick"));
+    QVERIFY(p.file1.setPath(from));
+    QVERIFY(p.file2.setPath(to));
+    select(&p.file1, "note");
+
+    QVERIFY(finish((command == "copy" ? transfer::copy : transfer::move)(p.model, 1)));
+
+    QCOMPARE(TestDir::readFile(to + "/note"), QByteArray("on the stick"));
+    QCOMPARE(TestDir::entries(to), QByteArrayList{"note"});
+    QCOMPARE(TestDir::entries(from), command == "copy" ? QByteArrayList{"note"} : QByteArrayList{});
 }
 
 QTEST_MAIN(TestCommands)
