@@ -1,5 +1,6 @@
 #include "navigation/dirlist.h"
 #include "navigation/filelist.h"
+#include "transfer/transferjob.h"
 #include "window/mainwindow.h"
 #include "window/progressdialog.h"
 
@@ -14,7 +15,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -92,6 +96,9 @@ private slots:
     void init();
     void cleanup();
 
+    void jobReportsAtMostTenTimesASecond();
+    void jobDestroyedMidwayLeavesNoTrace();
+    void dialogFollowsAMove();
     void longCopyLeavesTheWindowAlive();
     void shortCopyShowsNoDialog();
     void cancelLeavesNoTrace_data();
@@ -151,6 +158,74 @@ bool TestTransfer::open(const QByteArray &name)
             [this] { m_refreshed.append("File2"); });
     m_window->show();
     return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+void TestTransfer::jobReportsAtMostTenTimesASecond()
+{
+    REQUIRE_STICK(*m_stick);
+    const QByteArray target = m_stick->path() + "/big";
+    transfer::TransferJob job(transfer::TransferJob::Kind::Copy, m_home.file("big"), target,
+                              platform::Replace::Never);
+    QSignalSpy progressed(&job, &transfer::TransferJob::progressed);
+    QElapsedTimer clock;
+    clock.start();
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 60000);
+
+    QVERIFY(!job.error());
+    QVERIFY(progressed.size() >= 2);
+    QVERIFY2(progressed.size() <= clock.elapsed() / 100 + 1,
+             qPrintable(QStringLiteral("%1 reports in %2 ms").arg(progressed.size()).arg(clock.elapsed())));
+    qint64 last = 0;
+    for (const QList<QVariant> &report : progressed) {
+        QVERIFY(report.at(0).toLongLong() > last);
+        last = report.at(0).toLongLong();
+        QCOMPARE(report.at(1).toLongLong(), bigSize);
+    }
+    QCOMPARE(hashOf(target), m_bigHash);
+}
+
+void TestTransfer::jobDestroyedMidwayLeavesNoTrace()
+{
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(TestDir::writeFile(m_stick->path() + "/big", "old"));
+    auto job = std::make_unique<transfer::TransferJob>(
+        transfer::TransferJob::Kind::Move, m_home.file("big"), m_stick->path() + "/big",
+        platform::Replace::Allowed);
+    QSignalSpy progressed(job.get(), &transfer::TransferJob::progressed);
+    job->start();
+    QVERIFY(progressed.wait());
+
+    job.reset();
+    QCOMPARE(stickEntries(), QByteArrayList{"big"});
+    QCOMPARE(TestDir::readFile(m_stick->path() + "/big"), QByteArray("old"));
+    QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
+}
+
+void TestTransfer::dialogFollowsAMove()
+{
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(makeFile(m_home.file("moved"), 128 * mib));
+    transfer::TransferJob job(transfer::TransferJob::Kind::Move, m_home.file("moved"),
+                              m_stick->path() + "/moved", platform::Replace::Never);
+    QWidget window;
+    window.show();
+    QPointer<ProgressDialog> dialog = new ProgressDialog(&job, &window);
+    QSignalSpy flushing(&job, &transfer::TransferJob::flushing);
+    job.start();
+
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving moved"));
+    auto *bytes = dialog->findChild<QLabel *>("bytes");
+    QTRY_VERIFY2(bytes->text().endsWith(QStringLiteral(" of 128.00 MiB")), qPrintable(bytes->text()));
+    QVERIFY(dialog->findChild<QProgressBar *>()->value() > 0);
+    // The copy is written; before the source goes, it is flushed to the stick.
+    QVERIFY(flushing.wait(60000));
+    QCOMPARE(bytes->text(), QStringLiteral("Writing the last bytes to the disk..."));
+    QTRY_VERIFY(job.isFinished());
+    QVERIFY(!job.error());
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!m_home.exists("moved"));
 }
 
 void TestTransfer::longCopyLeavesTheWindowAlive()

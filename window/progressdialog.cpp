@@ -41,6 +41,7 @@ ProgressDialog::ProgressDialog(transfer::TransferJob *job, QWidget *parent)
     // No steps until the first report: a clone or a rename has none to give.
     m_bar->setRange(0, 0);
     m_bar->setTextVisible(false);
+    m_bytes->setObjectName(QStringLiteral("bytes"));
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_delay.setSingleShot(true);
 
