@@ -2,7 +2,10 @@
 # Runs the built program in an X server of its own, as a person would: it
 # opens a directory in the right pane by keyboard, then copies, moves and
 # erases files between the panes with clicks and keys, checks each result on
-# disk, saves a screenshot, and ends the program with Alt+x.
+# disk, and saves a screenshot. Then it starts a long copy onto a slow FAT
+# stick, checks that the window repaints meanwhile, cancels with Esc and
+# checks the disk again, and ends the program with Alt+x. Where no stick can
+# be mounted, that part is skipped and so is the test, with exit status 77.
 #   run.sh <kelvarn> <screenshot tool> <screenshot.png>
 set -euo pipefail
 
@@ -17,10 +20,12 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 kelvarn_pid=
+stick_mounted=
 cleanup() {
     [ -n "$kelvarn_pid" ] && kill "$kelvarn_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
+    [ -n "$stick_mounted" ] && fusermount -u -z "$work/files/sub/stick"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,14 +51,22 @@ wait_until() {
 }
 
 # The files: three in the directory the program starts in, and a subdirectory
-# that the right pane moves into.
+# that the right pane moves into, with the stick's mount point in it.
 top=$work/files
-mkdir -p "$top/sub" "$work/runtime"
+mkdir -p "$top/sub/stick" "$work/runtime"
 chmod 700 "$work/runtime"
 printf 'copy me\n' >"$top/copyme"
 printf 'erase me\n' >"$top/eraseme"
 head -c 300000 /dev/urandom >"$top/moveme"
 cp "$top/moveme" "$work/moveme.expected"
+
+# A FAT image through FUSE: a slow stick, some tens of MB/s.
+export PATH=$PATH:/usr/sbin:/sbin
+if truncate -s 600M "$work/stick.img" && mkfs.fat -F 32 "$work/stick.img" >/dev/null 2>&1 &&
+    fusefat -o rw+ "$work/stick.img" "$top/sub/stick" >/dev/null 2>&1 &&
+    [ "$(stat -c %d "$top/sub/stick")" != "$(stat -c %d "$top/sub")" ]; then
+    stick_mounted=yes
+fi
 
 # An X server on the first free display; it writes the display's number once
 # it accepts clients.
@@ -113,10 +126,45 @@ click_erase1
 wait_until "eraseme was not erased" test ! -e "$top/eraseme"
 
 [ "$(cd "$top" && ls -A | tr '\n' ' ')" = "copyme sub " ] || fail "left directory holds: $(ls -A "$top")"
-[ "$(cd "$top/sub" && ls -A | tr '\n' ' ')" = "moveme " ] || fail "right directory holds: $(ls -A "$top/sub")"
+[ "$(cd "$top/sub" && ls -A | tr '\n' ' ')" = "moveme stick " ] || fail "right directory holds: $(ls -A "$top/sub")"
 cmp -s "$top/copyme" <(printf 'copy me\n') || fail "copyme changed"
 
 "$screenshot" "$window" "$picture" 2>/dev/null || fail "no screenshot"
+
+if [ -n "$stick_mounted" ]; then
+    head -c 384M /dev/urandom >"$top/zbig"
+    sum=$(cksum <"$top/zbig")
+    # The right pane into the stick, the last entry of Dir2, under sub.
+    click 2640 480 2535 1440
+    xdotool key End Return
+    # A Copy from the empty stick copies nothing but reads both lists again,
+    # so zbig shows on the left, as the last file there.
+    click 4560 3600 615 375
+    click_file1
+    xdotool key Home End
+    click_copy1
+    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^Copying zbig' | head -n 1) ||
+        fail "no progress dialog for a long copy"
+
+    # The window repaints meanwhile: the clock label changes from one second
+    # to the next. It is grabbed alone, at its place in the layout table.
+    clock_label() { "$screenshot" "$window" "$work/clock-$1.png" 136 256 81 17 2>/dev/null; }
+    clock_label 1 || fail "no picture of the clock"
+    sleep 1.2
+    clock_label 2 || fail "no picture of the clock"
+    ! cmp -s "$work/clock-1.png" "$work/clock-2.png" || fail "the window did not repaint during the copy"
+    [ -n "$(ls -A "$top/sub/stick")" ] || [ -n "$(xdotool search --onlyvisible --name '^Copying zbig')" ] ||
+        fail "the copy ended before it could be cancelled"
+
+    # Esc in the dialog cancels: nothing on the stick, not even a temporary
+    # file, and the source whole.
+    timeout 15 xdotool windowfocus --sync "$dialog" || fail "the dialog did not take the focus"
+    xdotool key Escape
+    wait_until "the dialog did not go after Esc" eval '! xdotool search --onlyvisible --name "^Copying zbig" >/dev/null'
+    [ -z "$(ls -A "$top/sub/stick")" ] || fail "the cancelled copy left on the stick: $(ls -A "$top/sub/stick")"
+    [ "$(cksum <"$top/zbig")" = "$sum" ] || fail "the source of the cancelled copy changed"
+    timeout 15 xdotool windowfocus --sync "$window" || fail "the window did not take the focus back"
+fi
 
 xdotool key alt+x
 wait_until "Alt+x did not end the program" eval '! kill -0 "$kelvarn_pid" 2>/dev/null'
@@ -124,4 +172,8 @@ status=0
 wait "$kelvarn_pid" || status=$?
 kelvarn_pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+if [ -z "$stick_mounted" ]; then
+    echo "SKIP: no FAT stick could be mounted here (needs fusefat and FUSE), so no long copy was tried"
+    exit 77
+fi
 echo "PASS; screenshot in $picture"
