@@ -1,15 +1,23 @@
 // Speed of the file operations and of the file list, each against a baseline
-// measured in the same run.
+// measured in the same run, and how long the window's event loop waits
+// while a copy runs.
 #include "benchutil.h"
 
+#include "navigation/dirlist.h"
 #include "navigation/filelist.h"
 #include "platform/fileops.h"
+#include "transfer/transferjob.h"
+#include "window/mainwindow.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/mount.h>
 
@@ -29,6 +37,20 @@ void makeFile(const QString &path, qint64 size)
         file.write(block.constData(), std::min<qint64>(block.size(), size - written));
 }
 
+// A copy as the window runs it: on the job's worker, with its progress and
+// cancel checks, this thread waiting in its event loop.
+void copyAsJob(const QString &source, const QString &target)
+{
+    transfer::TransferJob job(transfer::TransferJob::Kind::Copy, QFile::encodeName(source),
+                              QFile::encodeName(target), platform::Replace::Never);
+    QEventLoop loop;
+    QObject::connect(&job, &transfer::TransferJob::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    if (job.error())
+        std::fprintf(stderr, "bench: the copy failed\n");
+}
+
 void flushEverything()
 {
     ::sync();
@@ -46,7 +68,7 @@ void copyAgainstCp(const QString &source, const char *figure, int rounds)
     double ours = std::numeric_limits<double>::max(), cp = ours;
     for (int round = 0; round < rounds; ++round) {
         ours = std::min(ours, bench::minimumSeconds(1, [&] {
-            platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
+            copyAsJob(source, target);
         }, clean));
         cp = std::min(cp, bench::minimumSeconds(1, [&] {
             bench::runCommand("cp", {source, target});
@@ -171,6 +193,48 @@ void moveWithinAgainstSize(const QString &dir)
     bench::report("move-same-fs-1gib-vs-1mib", large / small, 1.50);
 }
 
+// The longest wait between the ticks of a 10 ms timer in the window while its
+// Copy button copies 1 GiB, against 100 ms, a wait that a user notices. The
+// figure is the median of three rounds, which a busy machine disturbs least.
+void stallDuringCopy(const QString &dir)
+{
+    QDir(dir).mkpath("from");
+    QDir(dir).mkpath("to");
+    makeFile(dir + "/from/source", gib);
+    QList<qint64> longestGaps;
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(dir + "/to/source");
+        flushEverything();
+        QDir::setCurrent(dir + "/from");
+        MainWindow window;
+        window.findChild<DirList *>("Dir2")->setPath(QFile::encodeName(dir + "/to"));
+        auto *file1 = window.findChild<FileList *>("File1");
+        file1->setCurrentIndex(file1->model()->index(0, 0));
+        window.show();
+        QApplication::processEvents();
+
+        QEventLoop loop;
+        QObject::connect(window.findChild<FileList *>("File2")->model(),
+                         &QAbstractItemModel::modelReset, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+        });
+        ticker.start(10);
+        sinceTick.start();
+        window.findChild<QPushButton *>("copy1")->click();
+        loop.exec();
+        longestGaps.append(std::max(longest, sinceTick.elapsed()));
+    }
+    QFile::remove(dir + "/to/source");
+    QFile::remove(dir + "/from/source");
+    std::sort(longestGaps.begin(), longestGaps.end());
+    bench::report("event-loop-stall-during-copy", double(longestGaps.at(1)) / 100.0, 0.50);
+}
+
 void fileListAgainstReaddir(const QString &dir)
 {
     const QString listed = dir + "/many";
@@ -218,6 +282,8 @@ int main(int argc, char *argv[])
         cloneAgainstSize(work.path(), "btrfs", "clone-copy-1gib-vs-1mib");
         cloneAgainstSize(work.path(), "xfs", "clone-copy-1gib-vs-1mib-xfs");
     }
+    if (wanted("stall"))
+        stallDuringCopy(work.path());
     if (wanted("move-across"))
         moveAcrossAgainstCpSyncRm(work.path());
     if (wanted("move-within"))
