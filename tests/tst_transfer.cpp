@@ -353,13 +353,20 @@ void TestTransfer::closingTheWindowCancelsFirst()
 {
     REQUIRE_STICK(*m_stick);
     QVERIFY(open("big"));
-
     QTest::mouseClick(button("copy1"), Qt::LeftButton);
-    QTest::qWait(200);
-    QVERIFY(!m_window->close());
-    QVERIFY(m_window->isVisible());
 
-    QTRY_VERIFY(!m_window->isVisible());
+    // The window stays until the transfer has stopped, then goes, and the
+    // program ends.
+    bool closedAtOnce = true;
+    QTimer::singleShot(200, m_window.get(), [&] { closedAtOnce = m_window->close(); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(20000);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(!closedAtOnce);
+    QVERIFY(!m_window->isVisible());
     QCOMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
     QCOMPARE(stickEntries(), QByteArrayList{});
     QCOMPARE(hashOf(m_home.file("big")), m_bigHash);

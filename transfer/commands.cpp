@@ -38,7 +38,7 @@ std::optional<platform::Replace> replaceMode(QWidget *parent, const QByteArray &
     return platform::Replace::Allowed;
 }
 
-TransferJob *transfer(TransferJob::Kind kind, const Panes &panes, int pane)
+TransferJob *startTransfer(TransferJob::Kind kind, const Panes &panes, int pane)
 {
     const QByteArray source = panes.fullName(pane);
     const QByteArray target = panes.targetName(pane);
@@ -57,7 +57,7 @@ TransferJob *transfer(TransferJob::Kind kind, const Panes &panes, int pane)
 
 TransferJob *copy(const Panes &panes, int pane)
 {
-    return transfer(TransferJob::Kind::Copy, panes, pane);
+    return startTransfer(TransferJob::Kind::Copy, panes, pane);
 }
 
 TransferJob *move(const Panes &panes, int pane)
@@ -65,7 +65,7 @@ TransferJob *move(const Panes &panes, int pane)
     // One step rather than a copy and a separate delete: the source is removed
     // only when its copy is complete, and never when source and target are the
     // same file.
-    return transfer(TransferJob::Kind::Move, panes, pane);
+    return startTransfer(TransferJob::Kind::Move, panes, pane);
 }
 
 TransferJob *erase(const Panes &panes, int pane)
