@@ -36,10 +36,11 @@ bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileI
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QMessageBox::tr("Replace file?"));
-    box.setText(QMessageBox::tr("\"%1\" already stands in %2.\nReplace it?")
+    box.setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
                     .arg(baseName(target), directoryOf(target)));
-    box.setInformativeText(QMessageBox::tr("There: %1\nNew: %2")
+    box.setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n\nReplace it with the new one?")
                                .arg(describe(existing), describe(source)));
     QPushButton *replace = box.addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);
     QPushButton *skip = box.addButton(QMessageBox::tr("&Skip"), QMessageBox::RejectRole);
