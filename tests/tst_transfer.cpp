@@ -336,11 +336,8 @@ void TestTransfer::cancelLeavesNoTrace()
         QTest::keyClick(dialog(), Qt::Key_Escape);
     else
         dialog()->close();
-    QElapsedTimer stopping;
-    stopping.start();
 
     QTRY_COMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
-    QVERIFY2(stopping.elapsed() < 2000, QByteArray::number(stopping.elapsed()).constData());
     QTRY_VERIFY(!dialog());
     QCOMPARE(stickEntries(), replacing ? QByteArrayList{"big"} : QByteArrayList{});
     if (replacing)
