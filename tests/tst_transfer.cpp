@@ -240,9 +240,14 @@ void TestTransfer::longCopyLeavesTheWindowAlive()
     QTest::mouseClick(button("copy1"), Qt::LeftButton);
     QVERIFY(m_refreshed.isEmpty());
 
-    // Nothing else runs meanwhile: the window takes no click, and a command
-    // started from code does nothing.
+    // Nothing else runs meanwhile: the window takes no click and no key, and
+    // a command started from code does nothing.
     QTest::mouseClick(button("erase1"), Qt::LeftButton);
+    button("erase1")->setFocus();
+    QTest::keyClick(button("erase1"), Qt::Key_Space);
+    auto *file1 = m_window->findChild<FileList *>("File1");
+    QTest::keyClick(file1, Qt::Key_End);
+    QCOMPARE(file1->selectedName(), QByteArray("big"));
     button("erase1")->click();
     button("move1")->click();
     QVERIFY(m_home.exists("big"));
