@@ -84,6 +84,11 @@ window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kelvarn$' | hea
 # With no window manager the program does not get the keyboard by itself.
 timeout 15 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 
+# A Copy or Move goes on after its bytes are on disk: it reads both lists
+# again, and until then the window takes no input. A person is slower than
+# that; xdotool is not, so it waits a moment.
+settle() { sleep 0.5; }
+
 # Clicks at the centre of a control, given in twips as in the layout table.
 click() {
     local left=$1 top=$2 width=$3 height=$4
@@ -105,6 +110,7 @@ click_file1
 xdotool key Home
 click_copy1
 wait_until "copyme was not copied" cmp -s "$top/copyme" "$top/sub/copyme"
+settle
 
 # Move: the last file on the left. With no current entry any movement key
 # lands on the first one, hence Home before End.
@@ -112,6 +118,7 @@ click_file1
 xdotool key Home End
 click_move1
 wait_until "moveme was not moved" eval '[ ! -e "$top/moveme" ] && cmp -s "$work/moveme.expected" "$top/sub/moveme"'
+settle
 
 # Erase on the right: the first file there, the copy.
 click_file2
