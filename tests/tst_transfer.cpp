@@ -174,8 +174,9 @@ void TestTransfer::jobReportsAtMostTenTimesASecond()
 
     QVERIFY(!job.error());
     QVERIFY(progressed.size() >= 2);
-    QVERIFY2(progressed.size() <= clock.elapsed() / 100 + 1,
-             qPrintable(QStringLiteral("%1 reports in %2 ms").arg(progressed.size()).arg(clock.elapsed())));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(progressed.size() <= elapsed / 100 + 1,
+             qPrintable(QStringLiteral("%1 reports in %2 ms").arg(progressed.size()).arg(elapsed)));
     qint64 last = 0;
     for (const QList<QVariant> &report : progressed) {
         QVERIFY(report.at(0).toLongLong() > last);
