@@ -34,6 +34,11 @@ bool FileList::refresh()
     return load(selectedName());
 }
 
+void FileList::setFollowing(bool following)
+{
+    m_watch->setHeld(!following);
+}
+
 QByteArray FileList::selectedName() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -42,8 +47,10 @@ QByteArray FileList::selectedName() const
 
 bool FileList::load(const QByteArray &keepSelected)
 {
-    // Watched before it is read, so that no change falls between the two.
+    // Watched before it is read, so that no change falls between the two;
+    // what changed before this read shows in it.
     m_watch->watch(m_path);
+    m_watch->discardPending();
     QList<QByteArray> names;
     const std::error_code ec = platform::readEntries(m_path, platform::EntryKind::File, names);
     m_model->setNames(std::move(names));

@@ -27,6 +27,10 @@ public:
     // Reads the entries of the current path again, keeping the selection on
     // the same name while that name is still there.
     bool refresh();
+    // Whether changes made by others show by themselves. A command that
+    // changes the directory turns this off while it runs, so that its
+    // half-made files never show, and reads the list again at its end.
+    void setFollowing(bool following);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -56,8 +56,37 @@ bool DirectoryWatch::watch(const QByteArray &directory)
     return m_watch >= 0;
 }
 
+void DirectoryWatch::discardPending()
+{
+    drainEvents();
+    m_pending = false;
+    m_timer->stop();
+}
+
+void DirectoryWatch::setHeld(bool held)
+{
+    m_held = held;
+    if (held)
+        discardPending();
+}
+
 void DirectoryWatch::readEvents()
 {
+    if (!drainEvents() || m_held)
+        return;
+    m_lastChange = steadyMsecs();
+    if (!m_pending) {
+        m_pending = true;
+        m_firstChange = m_lastChange;
+    }
+    schedule();
+}
+
+// Reads every event queued so far; true when one concerns the watched directory.
+bool DirectoryWatch::drainEvents()
+{
+    if (!m_inotify)
+        return false;
     alignas(inotify_event) char buffer[16384];
     bool relevant = false;
     for (;;) {
@@ -78,14 +107,7 @@ void DirectoryWatch::readEvents()
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
-    if (!relevant)
-        return;
-    m_lastChange = steadyMsecs();
-    if (!m_pending) {
-        m_pending = true;
-        m_firstChange = m_lastChange;
-    }
-    schedule();
+    return relevant;
 }
 
 void DirectoryWatch::schedule()

@@ -31,6 +31,13 @@ public:
     bool watch(const QByteArray &directory);
     QByteArray directory() const { return m_directory; }
 
+    // Forgets the changes seen so far, for an owner about to read the
+    // directory anyway.
+    void discardPending();
+    // While held, changes are forgotten as they come: the owner reads the
+    // directory itself once it lets go.
+    void setHeld(bool held);
+
     // The longest a change waits to be reported, in milliseconds.
     static constexpr int latestMsecs = 250;
 
@@ -39,6 +46,7 @@ signals:
 
 private:
     void readEvents();
+    bool drainEvents();
     void schedule();
     void report();
 
@@ -48,6 +56,7 @@ private:
     QByteArray m_directory;
     int m_watch = -1;
     bool m_pending = false;
+    bool m_held = false;
     qint64 m_firstChange = 0; // steady milliseconds
     qint64 m_lastChange = 0;
     qint64 m_handlingMsecs = 0;

@@ -20,6 +20,14 @@ void refreshBoth(const Panes &panes)
     panes.fileList(2)->refresh();
 }
 
+// While a transfer runs, its temporary file and the partly written target
+// are not shown; the refreshes at its end show the outcome.
+void followBoth(const Panes &panes, bool following)
+{
+    panes.fileList(1)->setFollowing(following);
+    panes.fileList(2)->setFollowing(following);
+}
+
 // How the transfer may treat the target name: Never when it was free, so that
 // a file appearing there meanwhile stays; Allowed once the user chose Replace.
 // Nothing when the step ends here: on Skip, when both names lead to one file,
@@ -48,7 +56,11 @@ TransferJob *startTransfer(TransferJob::Kind kind, const Panes &panes, int pane)
         return nullptr;
     }
     auto *job = new TransferJob(kind, source, target, *replace);
-    QObject::connect(job, &TransferJob::finished, job, [panes] { refreshBoth(panes); });
+    followBoth(panes, false);
+    QObject::connect(job, &TransferJob::finished, job, [panes] {
+        followBoth(panes, true);
+        refreshBoth(panes);
+    });
     job->start();
     return job;
 }

@@ -22,6 +22,8 @@ xvfb_pid=
 kelvarn_pid=
 stick_mounted=
 cleanup() {
+    # Every step runs, whatever the one before it found already gone.
+    set +e
     [ -n "$kelvarn_pid" ] && kill "$kelvarn_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
