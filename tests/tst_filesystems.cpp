@@ -139,6 +139,12 @@ public:
         if (m_whyNot.isEmpty() && fs != Fs::Fat)
             m_whyNot = run("mount", {"-o", "loop", image, point});
         m_mounted = m_whyNot.isEmpty();
+        // fusefat exits 0 even when it could not open /dev/fuse: only a new
+        // device under the mount point shows that something was mounted.
+        if (m_mounted && !isMountPoint(m_point.path())) {
+            m_mounted = false;
+            m_whyNot = "nothing was mounted (is /dev/fuse open to this user?)";
+        }
     }
     ~FileSystem()
     {
@@ -152,6 +158,14 @@ public:
     QByteArray path() const { return m_tmpfs ? m_tmpfs->path() : m_point.path(); }
 
 private:
+    static bool isMountPoint(const QByteArray &path)
+    {
+        struct stat point, parent;
+        return ::stat(path.constData(), &point) == 0
+               && ::stat((path + "/..").constData(), &parent) == 0
+               && point.st_dev != parent.st_dev;
+    }
+
     std::unique_ptr<TestMount> m_tmpfs;
     TestDir m_image;
     TestDir m_point;
