@@ -7,6 +7,15 @@
 # The screenshot tool is the end-to-end test's: build/tests/kelvarn-e2e-screenshot.
 set -euo pipefail
 
+# The documents stand in a /home of their own, a tmpfs in a mount namespace
+# of this script's, so the pictures show a home and no temporary folder.
+if [ -z "${KELVARN_SCREENSHOT_NS:-}" ]; then
+    userns=()
+    [ "$(id -u)" -eq 0 ] || userns=(--user --map-root-user)
+    exec env KELVARN_SCREENSHOT_NS=1 unshare "${userns[@]}" --mount "$0" "$@"
+fi
+mount -t tmpfs -o size=1m tmpfs /home
+
 kelvarn=$(realpath "$1")
 screenshot=$(realpath "$2")
 out=$(realpath "$3")
@@ -21,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A home with a few documents, and an archive beside them.
-top=$work/home/ann/Documents
+top=/home/ann/Documents
 mkdir -p "$top/Archive 2025" "$top/Invoices" "$work/runtime"
 chmod 700 "$work/runtime"
 for name in "Quarterly report 2026, final version (approved).odt" "budget.ods" \
