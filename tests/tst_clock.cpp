@@ -213,8 +213,8 @@ void TestClock::timersWakeByThemselves()
     QSignalSpy fast(group.add(QStringLiteral("fast"), 10), &IntervalTimer::timeout);
     QSignalSpy slow(group.add(QStringLiteral("slow"), 20), &IntervalTimer::timeout);
     group.start();
-    QTRY_VERIFY(slow.count() >= 2);
-    QVERIFY(fast.count() >= 4);
+    // A loaded machine may fold missed ticks into one, so both are waited for.
+    QTRY_VERIFY(slow.count() >= 2 && fast.count() >= 4);
 }
 
 void TestClock::labelAlternatesTimeAndDate()
