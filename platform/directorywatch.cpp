@@ -110,18 +110,28 @@ bool DirectoryWatch::drainEvents()
     return relevant;
 }
 
+// A change is reported once the directory has been quiet for as long as the
+// last report took to handle (10 ms at least), and no sooner than three times
+// that after the last report ended, so that re-reading a growing directory
+// never takes more than a quarter of the time; but always within a quarter
+// second of the first change it covers.
+qint64 DirectoryWatch::due() const
+{
+    const qint64 quiet = std::max<qint64>(m_handlingMsecs, 10);
+    const qint64 settled = std::max(m_lastChange + quiet, m_lastReport + 3 * m_handlingMsecs);
+    return std::min(settled, m_firstChange + latestMsecs);
+}
+
 void DirectoryWatch::schedule()
 {
-    const qint64 due = std::min(m_lastChange + m_handlingMsecs, m_firstChange + latestMsecs);
-    m_timer->start(int(std::max<qint64>(0, due - steadyMsecs())));
+    m_timer->start(int(std::max<qint64>(0, due() - steadyMsecs())));
 }
 
 void DirectoryWatch::report()
 {
     if (!m_pending)
         return;
-    const qint64 now = steadyMsecs();
-    if (now < m_lastChange + m_handlingMsecs && now < m_firstChange + latestMsecs) {
+    if (steadyMsecs() < due()) {
         schedule();
         return;
     }
@@ -130,6 +140,7 @@ void DirectoryWatch::report()
     handling.start();
     emit changed();
     m_handlingMsecs = handling.elapsed();
+    m_lastReport = steadyMsecs();
 }
 
 } // namespace platform

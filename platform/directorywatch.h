@@ -13,9 +13,10 @@ namespace platform {
 // Tells when entries are created, removed or renamed in one directory, or
 // when the directory itself goes, whoever does it. Changes are gathered:
 // changed() comes once the directory has been quiet for as long as the last
-// handling of changed() took, and at the latest a quarter second after the
-// first change it covers. A burst of changes thus costs a few re-reads of
-// the directory, and a single change is reported at once.
+// handling of changed() took, never so often that handling it takes more than
+// a quarter of the time, and at the latest a quarter second after the first
+// change it covers. A burst of changes thus costs a few re-reads of the
+// directory, and a single change is reported within some milliseconds.
 class DirectoryWatch : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ signals:
 private:
     void readEvents();
     bool drainEvents();
+    qint64 due() const;
     void schedule();
     void report();
 
@@ -60,6 +62,7 @@ private:
     qint64 m_firstChange = 0; // steady milliseconds
     qint64 m_lastChange = 0;
     qint64 m_handlingMsecs = 0;
+    qint64 m_lastReport = 0;
 };
 
 } // namespace platform

@@ -165,10 +165,11 @@ void TestFollowing::burstCostsFewReads()
     QTRY_COMPARE(burst.state(), QProcess::NotRunning);
     QCOMPARE(burst.exitCode(), 0);
 
-    // About one read each quarter second while the burst goes on, and a few
-    // more where it pauses (xargs starting the next touch): the reads follow
-    // the time the burst takes, not the number of its changes.
-    const int bound = 10 + int(elapsed.elapsed() / 125);
+    // The reads follow the pauses of the burst (xargs starting the next touch,
+    // the scheduler taking the writer off a core) and the quarter-second
+    // limit, never its changes: on a loaded machine still well under one read
+    // for a thousand changes.
+    const int bound = count / 1000;
     qInfo("%d changes shown after %d reads in %lld ms", count, int(reads.count()),
           elapsed.elapsed());
     QVERIFY2(reads.count() <= bound, qPrintable(QStringLiteral("%1 reads, at most %2 expected")
