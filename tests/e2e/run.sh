@@ -155,13 +155,17 @@ if [ -n "$stick_mounted" ]; then
     dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^Copying zbig' | head -n 1) ||
         fail "no progress dialog for a long copy"
 
-    # The window repaints meanwhile: the clock label changes from one second
-    # to the next. It is grabbed alone, at its place in the layout table.
+    # The window repaints meanwhile: the clock label, grabbed alone at its
+    # place in the layout table, shows the time, then the date, then another
+    # time within three seconds. Two pictures a second apart could both catch
+    # a date on a slow machine, so it takes one each half second.
     clock_label() { "$screenshot" "$window" "$work/clock-$1.png" 136 256 81 17 2>/dev/null; }
-    clock_label 1 || fail "no picture of the clock"
-    sleep 1.2
-    clock_label 2 || fail "no picture of the clock"
-    ! cmp -s "$work/clock-1.png" "$work/clock-2.png" || fail "the window did not repaint during the copy"
+    for i in 1 2 3 4 5 6; do
+        clock_label "$i" || fail "no picture of the clock"
+        sleep 0.5
+    done
+    [ "$(cksum "$work"/clock-*.png | cut -d' ' -f1 | sort -u | wc -l)" -ge 2 ] ||
+        fail "the window did not repaint during the copy"
     [ -n "$(ls -A "$top/sub/stick")" ] || [ -n "$(xdotool search --onlyvisible --name '^Copying zbig')" ] ||
         fail "the copy ended before it could be cancelled"
 
