@@ -279,7 +279,8 @@ std::error_code copyMetadata(const QByteArray &source, int in, const QByteArray 
         if (!ownerKept) {
             if (!refusedByFileSystem(errno))
                 return lastError();
-            ::fchown(out, uid_t(-1), from.st_gid); // the group alone, where one may
+            // The group alone, where one may; else the mover's stays.
+            [[maybe_unused]] const int groupKept = ::fchown(out, uid_t(-1), from.st_gid);
         }
         // Both libraries skip what the file system or the process may not
         // set; ACLs are left to libacl, which also sets the mode they imply.

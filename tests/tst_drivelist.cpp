@@ -39,7 +39,11 @@ public:
     {
         m_ok = ::chdir(path.constData()) == 0;
     }
-    ~WorkingDirectory() { (void)::chdir(m_saved.constData()); }
+    ~WorkingDirectory()
+    {
+        if (::chdir(m_saved.constData()) != 0)
+            qWarning("cannot return to %s", m_saved.constData());
+    }
     bool isValid() const { return m_ok; }
 
 private:

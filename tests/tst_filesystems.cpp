@@ -229,7 +229,7 @@ QByteArray aclText(const QByteArray &path)
 // process may set it; what it could not set is simply absent on the source.
 void dressSource(const QByteArray &path)
 {
-    ::chown(path.constData(), 1000, 1000);
+    [[maybe_unused]] const int owned = ::chown(path.constData(), 1000, 1000);
     ::setxattr(path.constData(), "user.xdg.comment", "kept", 4, 0);
     ::setxattr(path.constData(), "trusted.kelvarn", "root only", 9, 0);
     if (const acl_t acl = ::acl_from_text("u::rwx,u:1234:r--,g::r-x,m::r-x,o::---")) {
