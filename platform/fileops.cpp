@@ -473,6 +473,19 @@ private:
     bool m_flushed = false;
 };
 
+// Some FUSE file systems (fusefat) stamp a renamed file with the time of the
+// rename; there the times the file had go on again.
+void keepTimesAfterRename(int directory, const char *name, const struct stat &before)
+{
+    struct stat after;
+    if (::fstatat(directory, name, &after, AT_SYMLINK_NOFOLLOW) != 0
+        || (after.st_mtim.tv_sec == before.st_mtim.tv_sec
+            && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
+        return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(directory, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
 struct CopyOptions
 {
     Durability durability;
@@ -511,19 +524,18 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
         return lastError();
 
     struct stat existing;
+    // Never replacing: any entry at the name, a dangling link too, stops the copy.
+    if (options.replace == Replace::Never
+        && ::fstatat(directory.get(), to.base.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return error(std::errc::file_exists);
     const bool replacing = ::fstatat(directory.get(), to.base.constData(), &existing, 0) == 0;
     if (replacing) {
-        if (options.replace == Replace::Never)
-            return error(std::errc::file_exists);
         // Copying a file onto itself would truncate it before reading it.
         if (sameFile(from, existing))
             return error(std::errc::file_exists);
         if (S_ISDIR(existing.st_mode))
             return error(std::errc::is_a_directory);
     }
-    if (options.replace == Replace::Never && ::lstat(target.constData(), &existing) == 0)
-        return error(std::errc::file_exists);
-
     PendingFile pending(directory.get(), progress);
     if (auto ec = pending.create())
         return ec;
@@ -540,28 +552,11 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
         return cancelledError();
     if (auto ec = pending.publish(to.base, options.replace))
         return ec;
-    // Some FUSE file systems (fusefat) stamp a renamed file with the time of
-    // the rename: the times go on again, where they can.
-    if (pending.named()) {
-        const struct timespec times[2] = {from.st_atim, from.st_mtim};
-        ::utimensat(directory.get(), to.base.constData(), times, AT_SYMLINK_NOFOLLOW);
-    }
+    if (pending.named())
+        keepTimesAfterRename(directory.get(), to.base.constData(), from);
     if (options.durability == Durability::Flushed && ::fsync(directory.get()) != 0)
         return lastError();
     return {};
-}
-
-// Some FUSE file systems (fusefat) stamp a renamed file with the time of the
-// rename; there the times the file had go on again.
-void keepTimesAfterRename(const QByteArray &target, const struct stat &before)
-{
-    struct stat after;
-    if (::lstat(target.constData(), &after) != 0
-        || (after.st_mtim.tv_sec == before.st_mtim.tv_sec
-            && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
-        return;
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 // True when `source` still names what the move copied: the file itself, or
@@ -614,7 +609,7 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
                 ? renameNoReplace(AT_FDCWD, source.constData(), AT_FDCWD, target.constData())
                 : ::rename(source.constData(), target.constData());
         if (renamed == 0) {
-            keepTimesAfterRename(target, link);
+            keepTimesAfterRename(AT_FDCWD, target.constData(), link);
             return {};
         }
         if (errno != EXDEV)
