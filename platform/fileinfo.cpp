@@ -1,11 +1,14 @@
 #include "platform/fileinfo.h"
 
+#include "platform/blockingcall.h"
+
 #include <sys/stat.h>
 
 namespace platform {
 
 std::optional<FileInfo> fileInfo(const QByteArray &path)
 {
+    assertBlockingAllowed("fileInfo");
     if (path.isEmpty() || path.contains('\0'))
         return std::nullopt;
     struct stat st;
@@ -15,6 +18,7 @@ std::optional<FileInfo> fileInfo(const QByteArray &path)
     info.size = qint64(st.st_size);
     info.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
                                                    + st.st_mtim.tv_nsec / 1000000);
+    info.modifiedNsecs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     info.device = quint64(st.st_dev);
     info.inode = quint64(st.st_ino);
     info.regular = S_ISREG(st.st_mode);

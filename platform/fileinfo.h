@@ -13,6 +13,7 @@ struct FileInfo
 {
     qint64 size = 0;
     QDateTime modified;
+    qint64 modifiedNsecs = 0; // the same, to the nanosecond, since the epoch
     quint64 device = 0;
     quint64 inode = 0;
     bool regular = false;
