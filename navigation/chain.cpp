@@ -5,16 +5,19 @@
 #include "navigation/filelist.h"
 #include "navigation/messagebox.h"
 
+#include <QPointer>
 #include <QString>
 
 namespace navigation {
 
 void driveStep(const Pane &pane)
 {
-    // The directory list's change runs the directory step inside this write.
-    if (!pane.dir->setPath(pane.drive->drive()))
-        showMessage(pane.drive->window(), QStringLiteral("KV"),
-                              QStringLiteral("Device Is Not Ready!"));
+    // The directory list's change runs the directory step as it moves.
+    QPointer<QWidget> window = pane.drive->window();
+    pane.dir->setPath(pane.drive->drive(), [window](ReadEnd end) {
+        if (end == ReadEnd::Failed && window)
+            showMessage(window, QStringLiteral("KV"), QStringLiteral("Device Is Not Ready!"));
+    });
 }
 
 void directoryStep(const Pane &pane)

@@ -7,8 +7,9 @@
 namespace navigation {
 
 // On a change of the pane's drive list: moves its directory list to the root
-// of the drive; when the drive cannot be entered, says "Device Is Not Ready!"
-// in a modal box and leaves the directory and file lists where they were.
+// of the drive, once that is read; when the drive cannot be entered or does
+// not answer in time, says "Device Is Not Ready!" in a modal box and leaves
+// the directory and file lists where they were.
 void driveStep(const Pane &pane);
 
 // On a change of the pane's directory list: moves its file list to the same

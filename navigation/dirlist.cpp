@@ -5,6 +5,7 @@
 #include "platform/direntries.h"
 #include "platform/directorywatch.h"
 #include "platform/fileops.h"
+#include "platform/reader.h"
 
 #include <QKeyEvent>
 
@@ -42,6 +43,13 @@ QByteArray pathOf(const QList<QByteArray> &components)
 
 } // namespace
 
+struct DirList::Listing
+{
+    QList<QByteArray> children;
+    quint64 device = 0;
+    bool ok = false;
+};
+
 DirList::DirList(QWidget *parent)
     : QListView(parent)
     , m_model(new DirTreeModel(this))
@@ -60,32 +68,97 @@ DirList::DirList(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirList::open);
 
-    // A working directory that cannot be read is still where the list stands.
-    const QByteArray start = platform::currentDirectory();
-    if (!setPath(start)) {
-        m_path = pathOf(componentsOf(start));
-        showTree(componentsOf(start), {});
-    }
+    // The working directory is where the list stands from the start, its
+    // subdirectories shown once read, even when it cannot be read.
+    const QList<QByteArray> start = componentsOf(platform::currentDirectory());
+    m_path = pathOf(start);
+    showTree(start, {});
+    read(m_path, false, {});
 }
 
-bool DirList::setPath(const QByteArray &path)
+void DirList::setPath(const QByteArray &path, navigation::ReadDone done)
 {
-    if (path.isEmpty())
-        return false;
-    QList<QByteArray> components = componentsOf(path);
-    const QByteArray target = pathOf(components);
-    QList<QByteArray> children;
-    m_watch->watch(target);
-    if (platform::readEntries(target, platform::EntryKind::Directory, children)) {
-        m_watch->watch(m_path);
-        return false;
+    if (path.isEmpty()) {
+        if (done)
+            done(navigation::ReadEnd::Failed);
+        return;
     }
-    const bool moved = target != m_path;
-    m_path = target;
-    showTree(std::move(components), std::move(children));
+    read(pathOf(componentsOf(path)), true, std::move(done));
+}
+
+void DirList::reread()
+{
+    // A move still being read is read again, its caller told how it ends.
+    navigation::ReadDone done = m_read ? std::exchange(m_done, {}) : navigation::ReadDone();
+    read(m_read ? m_wanted : m_path, m_read && m_moving, std::move(done));
+}
+
+void DirList::read(const QByteArray &path, bool moving, navigation::ReadDone done)
+{
+    if (m_read) {
+        m_read->drop();
+        if (navigation::ReadDone superseded = std::exchange(m_done, {}))
+            superseded(navigation::ReadEnd::Superseded);
+    }
+    m_wanted = path;
+    m_moving = moving;
+    m_done = std::move(done);
+    // Watched before it is read, so that no change falls between the two.
+    m_watch->watch(path);
+    m_watch->discardPending();
+    m_read = platform::readLater<Listing>(
+        this, path,
+        [path] {
+            Listing listing;
+            listing.ok = !platform::readEntries(path, platform::EntryKind::Directory,
+                                                listing.children, &listing.device);
+            return listing;
+        },
+        [this, path, moving](std::optional<Listing> listing) { show(path, moving, listing); });
+}
+
+void DirList::show(const QByteArray &path, bool moving, const std::optional<Listing> &listing)
+{
+    m_read.reset();
+    navigation::ReadDone done = std::exchange(m_done, {});
+    const auto end = [&](navigation::ReadEnd how) {
+        emit readEnded(how == navigation::ReadEnd::Shown);
+        if (done)
+            done(how);
+    };
+    // A directory that cannot be opened, or does not answer, is not moved
+    // to, and must not stay highlighted as if the list stood there.
+    if (moving && (!listing || !listing->ok)) {
+        m_watch->watch(m_path);
+        highlight(m_model->currentRow());
+        end(navigation::ReadEnd::Failed);
+        return;
+    }
+    if (!listing) {
+        end(navigation::ReadEnd::Failed);
+        return;
+    }
+    // The highlight stays on the row it was on while that is there.
+    const QByteArray kept = moving ? QByteArray() : m_model->pathOf(currentIndex().row());
+    QList<QByteArray> children = listing->children;
+    if (moving || m_device == 0)
+        m_device = listing->device;
+    else if (listing->device != 0 && listing->device != m_device)
+        children.clear(); // its drive is gone; what shows now is the bare mount point
+    // A directory that went away, or can no longer be read, is shown with
+    // no subdirectories: the list stays where it is.
+    const bool moved = path != m_path;
+    m_path = path;
+    showTree(componentsOf(path), std::move(children));
+    for (int row = 0; !kept.isEmpty() && row < m_model->rowCount(); ++row) {
+        if (m_model->pathOf(row) == kept) {
+            highlight(row);
+            break;
+        }
+    }
     if (moved)
         emit changed();
-    return true;
+    end(listing->ok ? navigation::ReadEnd::Shown : navigation::ReadEnd::Failed);
 }
 
 void DirList::showTree(QList<QByteArray> components, QList<QByteArray> children)
@@ -101,31 +174,10 @@ void DirList::highlight(int row)
     scrollTo(index);
 }
 
-void DirList::reread()
-{
-    // The highlight stays on the row it was on while that is there.
-    const QByteArray kept = m_model->pathOf(currentIndex().row());
-    // Watched before it is read, so that no change falls between the two.
-    m_watch->watch(m_path);
-    QList<QByteArray> children;
-    // A directory that went away, or can no longer be read, is shown with
-    // no subdirectories: the list stays where it is.
-    (void)platform::readEntries(m_path, platform::EntryKind::Directory, children);
-    showTree(componentsOf(m_path), std::move(children));
-    for (int row = 0; !kept.isEmpty() && row < m_model->rowCount(); ++row) {
-        if (m_model->pathOf(row) == kept) {
-            highlight(row);
-            break;
-        }
-    }
-}
-
 void DirList::open(const QModelIndex &index)
 {
-    // A directory that cannot be opened must not stay highlighted, as if the
-    // list and the file list under it stood there.
-    if (index.isValid() && !setPath(m_model->pathOf(index.row())))
-        highlight(m_model->currentRow());
+    if (index.isValid())
+        setPath(m_model->pathOf(index.row()));
 }
 
 void DirList::keyPressEvent(QKeyEvent *event)

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "navigation/listread.h"
+
 #include <QByteArray>
 #include <QListView>
+
+#include <memory>
 
 class DirTreeModel;
 namespace platform {
 class DirectoryWatch;
+class PendingRead;
 }
 
 // One current directory, shown with its ancestors from the root down and its
 // subdirectories under it, indented as a tree. Enter or a double click opens
 // the highlighted directory. It starts on the process's working directory,
 // and follows the subdirectories that other programs make, remove or rename.
+// Directories are read on a worker: the list moves once the read answers.
 class DirList : public QListView
 {
     Q_OBJECT
@@ -20,25 +26,37 @@ public:
     explicit DirList(QWidget *parent = nullptr);
 
     QByteArray path() const { return m_path; }
-    // Moves to `path`; false, with the list left where it was, when that
-    // directory cannot be opened. A relative path is taken from the working
+    // Reads `path` and moves there, then raises changed(). When it cannot be
+    // opened, or its device does not answer in time, the list stays where it
+    // was and `done` hears Failed. A relative path is taken from the working
     // directory; "." and ".." are resolved by name.
-    bool setPath(const QByteArray &path);
+    void setPath(const QByteArray &path, navigation::ReadDone done = {});
 
 signals:
-    // The path changed, by the user or through setPath; raised at once.
+    // The path changed, by the user or through setPath; raised as the list moves.
     void changed();
+    // A read of the list ended: `ok` is false when it failed or timed out.
+    void readEnded(bool ok);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct Listing;
+
     void open(const QModelIndex &index);
     void reread();
+    void read(const QByteArray &path, bool moving, navigation::ReadDone done);
+    void show(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
     void showTree(QList<QByteArray> components, QList<QByteArray> children);
     void highlight(int row);
 
     DirTreeModel *m_model;
     platform::DirectoryWatch *m_watch;
     QByteArray m_path;
+    quint64 m_device = 0;
+    QByteArray m_wanted;
+    bool m_moving = false;
+    std::shared_ptr<platform::PendingRead> m_read;
+    navigation::ReadDone m_done;
 };

@@ -1,6 +1,8 @@
 #include "navigation/drivelist.h"
 
 #include "platform/fileops.h"
+#include "platform/mountwatch.h"
+#include "platform/reader.h"
 #include "platform/volumes.h"
 
 #include <QFile>
@@ -23,14 +25,10 @@ DriveList::DriveList(QWidget *parent)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::raiseChanged);
-
-    const QList<platform::Volume> volumes = m_source();
-    m_rereading = true;
-    fill(volumes);
-    const int start = platform::volumeHolding(volumes, platform::currentDirectory());
-    if (start >= 0)
-        setCurrentIndex(start);
-    m_rereading = false;
+    // A stick plugged in shows, and one pulled out goes, with no list opened.
+    connect(new platform::MountWatch(this), &platform::MountWatch::changed, this,
+            &DriveList::reread);
+    reread();
 }
 
 QByteArray DriveList::drive() const
@@ -40,19 +38,16 @@ QByteArray DriveList::drive() const
 
 void DriveList::reread()
 {
-    const QByteArray current = drive();
-    m_rereading = true;
-    clear();
-    fill(m_source());
-    int index = findData(current);
-    // A drive that went away stays shown while it is the current one: the
-    // directory list may still stand on it.
-    if (index < 0 && !current.isEmpty()) {
-        addItem(QFile::decodeName(current), current);
-        index = count() - 1;
-    }
-    setCurrentIndex(index);
-    m_rereading = false;
+    if (m_read)
+        m_read->drop();
+    // The mount table is the kernel's own; its one worker is keyed apart
+    // from every device.
+    m_read = platform::readLater<QList<platform::Volume>>(
+        this, QByteArray(), m_source, [this](std::optional<QList<platform::Volume>> volumes) {
+            m_read.reset();
+            if (volumes)
+                fill(*volumes);
+        });
 }
 
 void DriveList::setVolumeSource(VolumeSource source)
@@ -61,19 +56,32 @@ void DriveList::setVolumeSource(VolumeSource source)
     reread();
 }
 
-void DriveList::showPopup()
-{
-    reread();
-    QComboBox::showPopup();
-}
-
 void DriveList::fill(const QList<platform::Volume> &volumes)
 {
+    const QByteArray current = m_started ? drive() : QByteArray();
+    m_rereading = true;
+    clear();
     for (const platform::Volume &volume : volumes)
         addItem(shownText(volume), volume.mountPoint);
     // Without a readable mount table the root is still somewhere to go.
     if (count() == 0)
         addItem(QStringLiteral("/"), QByteArray("/"));
+    int index = 0;
+    if (!m_started) {
+        index = std::max(0, platform::volumeHolding(volumes, platform::currentDirectory()));
+        m_started = true;
+    } else {
+        index = findData(current);
+        // A drive that went away stays shown while it is the current one:
+        // the directory list may still stand on it.
+        if (index < 0 && !current.isEmpty()) {
+            addItem(QFile::decodeName(current), current);
+            index = count() - 1;
+        }
+    }
+    setCurrentIndex(index);
+    m_rereading = false;
+    emit read();
 }
 
 void DriveList::raiseChanged()

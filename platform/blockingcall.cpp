@@ -22,7 +22,8 @@ bool armed()
 
 void assertBlockingAllowed(const char *call)
 {
-    if (!armed() || workerProcess.load(std::memory_order_relaxed))
+    // The worker flag first: a forked worker process must take no lock.
+    if (workerProcess.load(std::memory_order_relaxed) || !armed())
         return;
     const QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread())

@@ -1,5 +1,8 @@
 #include "platform/directorywatch.h"
 
+#include "platform/blockingcall.h"
+#include "platform/reader.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -8,6 +11,7 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -15,6 +19,20 @@ namespace {
 
 constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
                                  | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// In the parent of a directory that went: a directory of its name comes back.
+constexpr uint32_t returnEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+
+// The directory that holds `path`, and the name `path` has in it.
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
 qint64 steadyMsecs()
 {
@@ -25,35 +43,79 @@ qint64 steadyMsecs()
 
 DirectoryWatch::DirectoryWatch(QObject *parent)
     : QObject(parent)
-    , m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    , m_inotify(std::make_shared<Fd>(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)))
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &DirectoryWatch::report);
-    if (m_inotify) {
-        m_notifier = new QSocketNotifier(m_inotify.get(), QSocketNotifier::Read, this);
+    if (m_inotify->valid()) {
+        m_notifier = new QSocketNotifier(m_inotify->get(), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &DirectoryWatch::readEvents);
     }
 }
 
+// A set-up still running on a worker keeps the inotify descriptor open
+// until it ends.
 DirectoryWatch::~DirectoryWatch() = default;
 
-bool DirectoryWatch::watch(const QByteArray &directory)
+void DirectoryWatch::watch(const QByteArray &directory)
 {
-    if (!m_inotify)
-        return false;
-    if (directory == m_directory && m_watch >= 0)
-        return true;
-    if (m_watch >= 0)
-        ::inotify_rm_watch(m_inotify.get(), m_watch);
+    if (!m_inotify->valid())
+        return;
+    if (directory == m_directory && (m_watch >= 0 || m_settingUp))
+        return;
     // A change still pending for the directory watched so far is reported
     // all the same: one read too many is harmless, one too few is not.
     m_directory = directory;
-    m_watch = directory.isEmpty() || directory.contains('\0')
-        ? -1
-        : ::inotify_add_watch(m_inotify.get(), directory.constData(), entryEvents);
-    return m_watch >= 0;
+    m_name = nameOf(directory);
+    m_settingUp = true;
+    const quint64 setup = ++m_setups;
+    const std::shared_ptr<Fd> inotify = m_inotify;
+    readLater<Watches>(
+        this, directory,
+        [inotify, directory] {
+            assertBlockingAllowed("DirectoryWatch::watch");
+            Watches watches;
+            if (directory.isEmpty() || directory.contains('\0'))
+                return watches;
+            watches.directory = ::inotify_add_watch(inotify->get(), directory.constData(), entryEvents);
+            if (watches.directory >= 0 || (errno != ENOENT && errno != ENOTDIR))
+                return watches;
+            // Gone: its parent tells when it comes back. Looked for once
+            // more after that, so that a return in between is not missed.
+            const QByteArray parent = parentOf(directory);
+            watches.parent = ::inotify_add_watch(inotify->get(), parent.constData(), returnEvents);
+            watches.directory = ::inotify_add_watch(inotify->get(), directory.constData(), entryEvents);
+            return watches;
+        },
+        [this, setup](std::optional<Watches> watches) {
+            if (setup != m_setups)
+                return;
+            m_settingUp = false;
+            adopt(watches.value_or(Watches{}));
+        });
+}
+
+void DirectoryWatch::adopt(const Watches &watches)
+{
+    const int directory = watches.directory;
+    const int parent = directory >= 0 ? -1 : watches.parent;
+    // Watches no longer wanted leave the instance. The kernel hands out the
+    // same descriptor for the same directory, so one still wanted stays.
+    for (const int old : {m_watch, m_parentWatch, watches.parent}) {
+        if (old >= 0 && old != directory && old != parent)
+            ::inotify_rm_watch(m_inotify->get(), old);
+    }
+    m_watch = directory;
+    m_parentWatch = parent;
+    // Events that came before the answer: the read queued behind this
+    // set-up may have run before the last of them.
+    const bool missed = (m_watch >= 0 && m_early.contains(m_watch))
+                        || (m_parentWatch >= 0 && m_early.contains(m_parentWatch));
+    m_early.clear();
+    if (missed && !m_held)
+        noteChange();
 }
 
 void DirectoryWatch::discardPending()
@@ -72,8 +134,12 @@ void DirectoryWatch::setHeld(bool held)
 
 void DirectoryWatch::readEvents()
 {
-    if (!drainEvents() || m_held)
-        return;
+    if (drainEvents() && !m_held)
+        noteChange();
+}
+
+void DirectoryWatch::noteChange()
+{
     m_lastChange = steadyMsecs();
     if (!m_pending) {
         m_pending = true;
@@ -85,26 +151,36 @@ void DirectoryWatch::readEvents()
 // Reads every event queued so far; true when one concerns the watched directory.
 bool DirectoryWatch::drainEvents()
 {
-    if (!m_inotify)
+    if (!m_inotify->valid())
         return false;
     alignas(inotify_event) char buffer[16384];
     bool relevant = false;
     for (;;) {
-        const ssize_t n = ::read(m_inotify.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(m_inotify->get(), buffer, sizeof buffer);
         if (n <= 0)
             break;
         for (ssize_t at = 0; at < n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->wd == m_watch || (event->mask & IN_Q_OVERFLOW))
-                relevant = true;
-            // The directory went: its watch is gone, and watch() renews it
-            // should the directory come back.
-            if (event->wd == m_watch && (event->mask & (IN_IGNORED | IN_MOVE_SELF))) {
-                if (event->mask & IN_MOVE_SELF)
-                    ::inotify_rm_watch(m_inotify.get(), m_watch);
-                m_watch = -1;
-            }
             at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                relevant = true;
+            } else if (event->wd == m_watch) {
+                relevant = true;
+                // The directory went: its watch is gone, and the owner's next
+                // read sets up another, or one on its parent.
+                if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) {
+                    if (event->mask & IN_MOVE_SELF)
+                        ::inotify_rm_watch(m_inotify->get(), m_watch);
+                    m_watch = -1;
+                }
+            } else if (event->wd == m_parentWatch) {
+                if (event->mask & IN_IGNORED)
+                    m_parentWatch = -1;
+                else if (event->len > 0 && m_name == QByteArray(event->name))
+                    relevant = true;
+            } else if (m_settingUp) {
+                m_early.insert(event->wd);
+            }
         }
     }
     return relevant;

@@ -1,5 +1,6 @@
 #include "platform/direntries.h"
 
+#include "platform/blockingcall.h"
 #include "platform/fd.h"
 
 #include <QString>
@@ -95,14 +96,21 @@ QByteArray foldedText(const QByteArray &name)
 
 } // namespace
 
-std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<QByteArray> &names)
+std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<QByteArray> &names,
+                            quint64 *device)
 {
+    assertBlockingAllowed("readEntries");
     names.clear();
+    if (device)
+        *device = 0;
     if (directory.isEmpty() || directory.contains('\0'))
         return std::make_error_code(std::errc::invalid_argument);
     const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return {errno, std::generic_category()};
+    struct stat st;
+    if (device && ::fstat(fd, &st) == 0)
+        *device = quint64(st.st_dev);
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
     if (!dir) {
         const int saved = errno;

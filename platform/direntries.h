@@ -14,7 +14,10 @@ enum class EntryKind {
 
 // Reads the names of one kind of entry in `directory`, as the file system's
 // bytes, in the order of sortNames. On failure `names` is left empty.
-std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<QByteArray> &names);
+// `device`, when given, receives the file system the directory is on, or 0
+// when it could not be opened.
+std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<QByteArray> &names,
+                            quint64 *device = nullptr);
 
 // Sorts names the way people read them: case and accents are ignored, runs
 // of digits compare as numbers ("file9" before "file10"), and names that

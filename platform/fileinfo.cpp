@@ -26,4 +26,16 @@ std::optional<FileInfo> fileInfo(const QByteArray &path)
     return info;
 }
 
+bool directoryIsOn(const QByteArray &path, quint64 device)
+{
+    assertBlockingAllowed("directoryIsOn");
+    if (device == 0)
+        return true;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray directory = slash <= 0 ? QByteArray("/") : path.left(slash);
+    struct stat st;
+    return !directory.contains('\0') && ::stat(directory.constData(), &st) == 0
+           && quint64(st.st_dev) == device;
+}
+
 } // namespace platform

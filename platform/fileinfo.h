@@ -29,4 +29,10 @@ struct FileInfo
 // nowhere is described itself. Nothing when the name is free.
 std::optional<FileInfo> fileInfo(const QByteArray &path);
 
+// Whether the directory that holds `path` is on the file system `device`,
+// as a list saw it; always true for device 0. False too when it cannot be
+// reached: a drive pulled from under a list leaves its bare mount point,
+// which must not be written to as if it were the drive.
+bool directoryIsOn(const QByteArray &path, quint64 device);
+
 } // namespace platform

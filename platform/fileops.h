@@ -32,6 +32,8 @@ public:
     // The bytes are written and are now being flushed to the disk, which may
     // take a while on a slow device; cancelling is still possible until it ends.
     virtual void flushing() {}
+    // The target took its name: whatever fails after this, the copy stands.
+    virtual void published() {}
 
 private:
     std::atomic<bool> m_cancelled{false};

@@ -1,8 +1,11 @@
 #include "platform/volumes.h"
 
+#include "platform/blockingcall.h"
 #include "platform/fd.h"
+#include "platform/reader.h"
 
-#include <QSet>
+
+#include <libmount/libmount.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -18,17 +22,13 @@ namespace platform {
 namespace {
 
 // File systems that the kernel or the init system makes for itself and that
-// never hold the user's files.
-bool isPseudo(const QByteArray &type)
+// never hold the user's files. libmount knows them; a tmpfs or a ramfs may
+// well hold them, and a desktop's portal is plumbing that libmount misses.
+bool isPseudo(const char *type)
 {
-    static const QSet<QByteArray> pseudo = {
-        "proc",     "sysfs",      "cgroup",      "cgroup2",    "devpts",     "devtmpfs",
-        "mqueue",   "debugfs",    "tracefs",     "securityfs", "pstore",     "bpf",
-        "configfs", "fusectl",    "hugetlbfs",   "autofs",     "binfmt_misc", "efivarfs",
-        "rpc_pipefs", "nsfs",     "selinuxfs",   "nfsd",       "binder",
-        "fuse.gvfsd-fuse", "fuse.portal",
-    };
-    return pseudo.contains(type);
+    if (qstrcmp(type, "tmpfs") == 0 || qstrcmp(type, "ramfs") == 0)
+        return false;
+    return mnt_fstype_is_pseudofs(type) || qstrcmp(type, "fuse.portal") == 0;
 }
 
 bool isUnder(const QByteArray &path, const QByteArray &directory)
@@ -59,7 +59,8 @@ int hexDigit(char c)
     return -1;
 }
 
-// The mount table writes space, tab, newline and backslash as \ooo.
+// The mount table writes space, tab, newline and backslash as \ooo; libmount
+// undoes it in every field but the options.
 QByteArray unescapeOctal(const QByteArray &field)
 {
     QByteArray out;
@@ -161,34 +162,117 @@ bool isDirectory(const QByteArray &path)
     return S_ISDIR(st.stx_mode);
 }
 
-} // namespace
+struct TableDeleter
+{
+    void operator()(libmnt_table *table) const { mnt_unref_table(table); }
+};
+using Table = std::unique_ptr<libmnt_table, TableDeleter>;
 
-QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels)
+// A line that libmount cannot read is skipped, not the table.
+int skipBadLine(libmnt_table *, const char *, int)
+{
+    return 1;
+}
+
+Table readTable(const QByteArray &text)
+{
+    Table table(mnt_new_table());
+    if (!table)
+        return table;
+    mnt_table_set_parser_errcb(table.get(), skipBadLine);
+    std::unique_ptr<FILE, int (*)(FILE *)> stream(
+        ::fmemopen(const_cast<char *>(text.constData()), size_t(text.size()), "r"), &::fclose);
+    // An empty table is no stream at all.
+    if (stream)
+        mnt_table_parse_stream(table.get(), stream.get(), "mountinfo");
+    return table;
+}
+
+QByteArray field(const char *value)
+{
+    return value ? QByteArray(value) : QByteArray();
+}
+
+// The roots of other systems on this machine (a chroot's, a container's):
+// directories that have the kernel's own file systems mounted at their proc,
+// sys or dev. What is mounted there and at their run is their plumbing.
+QList<QByteArray> otherRoots(libmnt_table *table)
+{
+    static const struct { const char *place; const char *type; } kernelPlaces[] = {
+        {"/proc", "proc"}, {"/sys", "sysfs"}, {"/dev", "devtmpfs"}};
+    QList<QByteArray> roots;
+    libmnt_iter *iter = mnt_new_iter(MNT_ITER_FORWARD);
+    libmnt_fs *fs = nullptr;
+    while (mnt_table_next_fs(table, iter, &fs) == 0) {
+        const QByteArray target = field(mnt_fs_get_target(fs));
+        const QByteArray type = field(mnt_fs_get_fstype(fs));
+        for (const auto &kernel : kernelPlaces) {
+            const qsizetype length = qsizetype(qstrlen(kernel.place));
+            if (type == kernel.type && target.endsWith(kernel.place) && target.size() > length) {
+                const QByteArray root = target.chopped(length);
+                if (!roots.contains(root))
+                    roots.append(root);
+            }
+        }
+    }
+    mnt_free_iter(iter);
+    return roots;
+}
+
+bool isOtherSystemsPlumbing(const QByteArray &mountPoint, const QList<QByteArray> &roots)
+{
+    for (const QByteArray &root : roots) {
+        for (const char *place : {"/proc", "/sys", "/dev", "/run"}) {
+            if (isUnder(mountPoint, root + place))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The volumes of a mount table's text; `allMountPoints`, when given,
+// receives every mount point of the table, plumbing included.
+QList<Volume> parse(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels,
+                    QList<QByteArray> *allMountPoints)
 {
     QList<Volume> volumes;
-    for (const QByteArray &line : text.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        // id parent major:minor root mount-point options [optional...] - type source super-options
-        const qsizetype dash = fields.indexOf("-", 6);
-        if (fields.size() < 7 || dash < 0 || dash + 2 >= fields.size())
+    const Table table = readTable(text);
+    if (!table)
+        return volumes;
+    const QList<QByteArray> roots = otherRoots(table.get());
+    libmnt_iter *iter = mnt_new_iter(MNT_ITER_FORWARD);
+    libmnt_fs *fs = nullptr;
+    while (mnt_table_next_fs(table.get(), iter, &fs) == 0) {
+        const QByteArray mountPoint = field(mnt_fs_get_target(fs));
+        const char *type = mnt_fs_get_fstype(fs);
+        if (mountPoint.isEmpty() || !type)
             continue;
-        const QByteArray mountPoint = unescapeOctal(fields.at(4));
-        const QByteArray type = fields.at(dash + 1);
-        if (isPseudo(type) || isSystemPlace(mountPoint))
+        if (allMountPoints && !allMountPoints->contains(mountPoint))
+            allMountPoints->append(mountPoint);
+        if (isPseudo(type) || isSystemPlace(mountPoint)
+            || isOtherSystemsPlumbing(mountPoint, roots))
             continue;
         // The root stays whatever it is, an overlay in a container included.
         if (mountPoint != "/"
             && (isImage(type) || isBootPlace(mountPoint)
-                || isSubtreeBind(unescapeOctal(fields.at(3)), fields.value(dash + 3))))
+                || isSubtreeBind(field(mnt_fs_get_root(fs)), field(mnt_fs_get_fs_options(fs)))))
             continue;
-        const QByteArray source = unescapeOctal(fields.at(dash + 2));
+        const QByteArray source = field(mnt_fs_get_source(fs));
         const QByteArray device = source.startsWith('/') ? resolved(source) : source;
         volumes.removeIf([&](const Volume &v) { return v.mountPoint == mountPoint; });
         volumes.append({mountPoint, labels.value(device)});
     }
+    mnt_free_iter(iter);
     std::sort(volumes.begin(), volumes.end(),
               [](const Volume &a, const Volume &b) { return a.mountPoint < b.mountPoint; });
     return volumes;
+}
+
+} // namespace
+
+QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels)
+{
+    return parse(text, labels, nullptr);
 }
 
 QHash<QByteArray, QByteArray> readLabels(const QByteArray &byLabelDirectory)
@@ -208,8 +292,11 @@ QHash<QByteArray, QByteArray> readLabels(const QByteArray &byLabelDirectory)
 
 QList<Volume> mountedVolumes()
 {
-    QList<Volume> volumes =
-        parseMountInfo(readWhole("/proc/self/mountinfo"), readLabels("/dev/disk/by-label"));
+    assertBlockingAllowed("mountedVolumes");
+    QList<QByteArray> mountPoints;
+    QList<Volume> volumes = parse(readWhole("/proc/self/mountinfo"),
+                                  readLabels("/dev/disk/by-label"), &mountPoints);
+    setMountPoints(std::move(mountPoints));
     volumes.removeIf([](const Volume &v) { return !isDirectory(v.mountPoint); });
     // In a chroot or a container the root may not be a mount of its own, yet
     // every path is still reached from it.

@@ -15,13 +15,16 @@ struct Volume
 };
 
 // The volumes mounted now, with their labels; the root is always among them.
+// Also tells the workers of platform/reader.h where each device is mounted.
 QList<Volume> mountedVolumes();
 
 // Parses the text of /proc/self/mountinfo. Pseudo file systems (proc, sysfs,
-// cgroup, devpts...), anything mounted under /proc, /sys or /dev, bind mounts
-// of a subtree, overlay and squashfs images, and /boot with what is under it
-// are left out, though the root is always kept; a mount point mounted over
-// keeps only its last, visible entry.
+// cgroup, devpts...), anything mounted under /proc, /sys, /dev or /run (media
+// aside) or under those of another system's root (a chroot's, a container's),
+// bind mounts of a subtree, overlay and squashfs images, and /boot with what
+// is under it are left out, though the root is always kept; a mount point
+// mounted over keeps only its last, visible entry. A line that cannot be
+// read is skipped.
 // `labels` maps a device path to its label.
 QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels);
 

@@ -7,6 +7,9 @@
 #include "navigation/filelist.h"
 #include "platform/fileinfo.h"
 #include "platform/fileops.h"
+#include "platform/reader.h"
+
+#include <QPointer>
 
 #include <optional>
 
@@ -14,77 +17,127 @@ namespace transfer {
 
 namespace {
 
-void refreshBoth(const Panes &panes)
-{
-    panes.fileList(1)->refresh();
-    panes.fileList(2)->refresh();
-}
-
-// While a transfer runs, its temporary file and the partly written target
-// are not shown; the refreshes at its end show the outcome.
-void followBoth(const Panes &panes, bool following)
-{
-    panes.fileList(1)->setFollowing(following);
-    panes.fileList(2)->setFollowing(following);
-}
-
-// How the transfer may treat the target name: Never when it was free, so that
-// a file appearing there meanwhile stays; Allowed once the user chose Replace.
-// Nothing when the step ends here: on Skip, when both names lead to one file,
-// or when the transfer would be refused anyway.
-std::optional<platform::Replace> replaceMode(QWidget *parent, const QByteArray &source,
-                                             const QByteArray &target)
-{
-    const auto existing = platform::fileInfo(target);
-    if (!existing)
-        return platform::Replace::Never;
-    const auto from = platform::fileInfo(source);
-    if (!from || !from->regular || existing->directory || from->sameFileAs(*existing))
-        return std::nullopt;
-    if (!askReplace(parent, target, *from, *existing))
-        return std::nullopt;
-    return platform::Replace::Allowed;
-}
-
-TransferJob *startTransfer(TransferJob::Kind kind, const Panes &panes, int pane)
-{
-    const QByteArray source = panes.fullName(pane);
-    const QByteArray target = panes.targetName(pane);
-    const auto replace = replaceMode(panes.fileList(pane)->window(), source, target);
-    if (!replace) {
-        refreshBoth(panes);
-        return nullptr;
-    }
-    auto *job = new TransferJob(kind, source, target, *replace);
-    followBoth(panes, false);
-    QObject::connect(job, &TransferJob::finished, job, [panes] {
-        followBoth(panes, true);
-        refreshBoth(panes);
-    });
-    job->start();
-    return job;
-}
+using MaybeInfo = std::optional<platform::FileInfo>;
 
 } // namespace
 
-TransferJob *copy(const Panes &panes, int pane)
+Command::Command(Kind kind, const Panes &panes, int pane, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_panes(panes)
+    , m_pane(pane)
 {
-    return startTransfer(TransferJob::Kind::Copy, panes, pane);
 }
 
-TransferJob *move(const Panes &panes, int pane)
+Command::~Command()
 {
-    // One step rather than a copy and a separate delete: the source is removed
-    // only when its copy is complete, and never when source and target are the
-    // same file.
-    return startTransfer(TransferJob::Kind::Move, panes, pane);
+    if (m_read)
+        m_read->drop();
 }
 
-TransferJob *erase(const Panes &panes, int pane)
+void Command::start()
 {
-    platform::removeFile(panes.fullName(pane));
-    refreshBoth(panes);
-    return nullptr;
+    m_source = m_panes.fullName(m_pane);
+    m_target = m_panes.targetName(m_pane);
+    if (m_kind == Kind::Erase)
+        erase();
+    else
+        look();
+}
+
+// How the transfer may treat the target name: never replacing when it was
+// free, so that a file appearing there meanwhile stays; replacing the file
+// the user saw once they chose Replace. The step ends here on Skip, when
+// both names lead to one file, when the transfer would be refused anyway,
+// or when a device does not answer.
+void Command::look()
+{
+    const QByteArray target = m_target;
+    m_read = platform::readLater<MaybeInfo>(
+        this, target, [target] { return platform::fileInfo(target); },
+        [this](std::optional<MaybeInfo> existing) {
+            if (!existing)
+                endOperation();
+            else if (!*existing)
+                transfer(false, nullptr);
+            else
+                lookAtSource(**existing);
+        });
+}
+
+void Command::lookAtSource(const platform::FileInfo &existing)
+{
+    const QByteArray source = m_source;
+    m_read = platform::readLater<MaybeInfo>(
+        this, source, [source] { return platform::fileInfo(source); },
+        [this, existing](std::optional<MaybeInfo> from) {
+            if (!from || !*from || !(*from)->regular || existing.directory
+                || (*from)->sameFileAs(existing)
+                || !askReplace(m_panes.fileList(m_pane)->window(), m_target, **from, existing)) {
+                endOperation();
+                return;
+            }
+            transfer(true, &existing);
+        });
+}
+
+void Command::transfer(bool replacing, const platform::FileInfo *seen)
+{
+    platform::TransferOrder order;
+    order.kind = m_kind == Kind::Copy ? platform::TransferOrder::Kind::Copy
+                                      : platform::TransferOrder::Kind::Move;
+    order.source = m_source;
+    order.target = m_target;
+    order.replace = replacing ? platform::Replace::Allowed : platform::Replace::Never;
+    if (seen)
+        order.seen = *seen;
+    order.sourceDevice = m_panes.fileList(m_pane)->device();
+    order.targetDevice = m_panes.fileList(Panes::otherPane(m_pane))->device();
+    // While the bytes move, the lists do not show the half-made file; the
+    // reads at the end show the outcome.
+    for (int list : {1, 2})
+        m_panes.fileList(list)->setFollowing(false);
+    m_job = new TransferJob(std::move(order), this);
+    connect(m_job, &TransferJob::finished, this, &Command::endOperation);
+    emit transferStarted(m_job);
+    m_job->start();
+}
+
+void Command::erase()
+{
+    const QByteArray name = m_source;
+    const quint64 device = m_panes.fileList(m_pane)->device();
+    m_read = platform::readLater<bool>(
+        this, name,
+        [name, device] { return platform::directoryIsOn(name, device) && !platform::removeFile(name); },
+        [this](std::optional<bool>) { endOperation(); });
+}
+
+void Command::endOperation()
+{
+    if (m_operationEnded)
+        return;
+    m_operationEnded = true;
+    m_read.reset();
+    for (int list : {1, 2})
+        m_panes.fileList(list)->setFollowing(true);
+    emit operationEnded();
+    refresh(1);
+}
+
+// The left list is read again first, then the right one, each once the one
+// before has answered, failed or timed out.
+void Command::refresh(int list)
+{
+    QPointer<Command> self(this);
+    m_panes.fileList(list)->refresh([self, list](navigation::ReadEnd) {
+        if (!self)
+            return;
+        if (list == 1)
+            self->refresh(2);
+        else
+            emit self->finished();
+    });
 }
 
 } // namespace transfer

@@ -1,23 +1,64 @@
 #pragma once
 
-// The three working commands for one pane. Each is a fixed list of steps; a
-// step that fails is skipped without a word, and every command ends by
-// reading both file lists again, the left one first.
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+namespace platform {
+class PendingRead;
+struct FileInfo;
+}
+
 namespace transfer {
 
 class Panes;
 class TransferJob;
 
-// Copies the pane's selected file into the other pane's directory. When the
-// name there is taken by another file, asks first whether to replace it; Skip
-// ends the copy step. The bytes move on the returned job's worker and the
-// lists are read again once it finishes; the caller owns the job. Nothing is
-// returned when the step ended before any bytes moved, the lists then
-// already read again.
-TransferJob *copy(const Panes &panes, int pane);
-// Moves it there, as Copy does; the source goes only once the target is whole.
-TransferJob *move(const Panes &panes, int pane);
-// Deletes it: one unlink, done at once, so never a job.
-TransferJob *erase(const Panes &panes, int pane);
+// One run of a pane's Copy, Move or Erase command: a fixed list of steps, a
+// step that fails skipped without a word, and both file lists read again at
+// the end, the left one first. Nothing here waits on a disk: each look at a
+// file, the transfer and the reads run away from the window's thread, and a
+// device that does not answer in time fails its step.
+class Command : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Copy, Move, Erase };
+
+    // Reads the pane's names when start() is called; `panes` must outlive it.
+    Command(Kind kind, const Panes &panes, int pane, QObject *parent = nullptr);
+    // A transfer still running is cancelled, never waited for.
+    ~Command() override;
+
+    Kind kind() const { return m_kind; }
+    void start();
+
+signals:
+    // Copy and Move: the bytes now move on `job`, which the command owns.
+    void transferStarted(transfer::TransferJob *job);
+    // The file operation is over, done or not; the lists are being read again.
+    void operationEnded();
+    // Both file lists were read again: the command is over.
+    void finished();
+
+private:
+    void look();
+    void lookAtSource(const platform::FileInfo &existing);
+    void transfer(bool replacing, const platform::FileInfo *seen);
+    void erase();
+    void endOperation();
+    void refresh(int list);
+
+    const Kind m_kind;
+    const Panes &m_panes;
+    const int m_pane;
+    QByteArray m_source;
+    QByteArray m_target;
+    std::shared_ptr<platform::PendingRead> m_read;
+    TransferJob *m_job = nullptr;
+    bool m_operationEnded = false;
+};
 
 } // namespace transfer

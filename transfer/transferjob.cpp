@@ -1,85 +1,60 @@
 #include "transfer/transferjob.h"
 
-#include <QElapsedTimer>
-#include <QMetaObject>
-
 namespace transfer {
 
 namespace {
 
-constexpr qint64 reportInterval = 100; // milliseconds: ten reports a second at most
+// How long a cancelled transfer may take to stop and clean up before the
+// window stops waiting for it: well under a second, so the window is back
+// at once even when the kernel holds the transfer.
+constexpr int cancelGraceMsecs = 500;
 
 } // namespace
 
-// Lives on the worker: hands progress over to the job's own thread through
-// its event queue, and only when the last report is old enough.
-class TransferJob::Progress : public platform::TransferProgress
+TransferJob::TransferJob(platform::TransferOrder order, QObject *parent)
+    : QObject(parent)
+    , m_process(new platform::TransferProcess(std::move(order), this))
 {
-public:
-    explicit Progress(TransferJob *job) : m_job(job) {}
-
-    void progressed(qint64 done, qint64 total) override
-    {
-        if (m_sinceReport.isValid() && m_sinceReport.elapsed() < reportInterval)
-            return;
-        m_sinceReport.start();
-        TransferJob *job = m_job;
-        QMetaObject::invokeMethod(job, [job, done, total] { emit job->progressed(done, total); },
-                                  Qt::QueuedConnection);
-    }
-
-    void flushing() override
-    {
-        TransferJob *job = m_job;
-        QMetaObject::invokeMethod(job, [job] { emit job->flushing(); }, Qt::QueuedConnection);
-    }
-
-private:
-    TransferJob *m_job;
-    QElapsedTimer m_sinceReport;
-};
+    m_giveUp.setSingleShot(true);
+    connect(&m_giveUp, &QTimer::timeout, this,
+            [this] { end(std::make_error_code(std::errc::operation_canceled)); });
+    connect(m_process, &platform::TransferProcess::progressed, this, &TransferJob::progressed);
+    connect(m_process, &platform::TransferProcess::flushing, this, &TransferJob::flushing);
+    connect(m_process, &platform::TransferProcess::published, this, [this] { m_published = true; });
+    connect(m_process, &platform::TransferProcess::finished, this, &TransferJob::end);
+}
 
 TransferJob::TransferJob(Kind kind, const QByteArray &source, const QByteArray &target,
                          platform::Replace replace, QObject *parent)
-    : QObject(parent)
-    , m_kind(kind)
-    , m_source(source)
-    , m_target(target)
-    , m_replace(replace)
-    , m_progress(std::make_unique<Progress>(this))
+    : TransferJob(platform::TransferOrder{kind, source, target, replace, {}, 0, 0}, parent)
 {
 }
 
-TransferJob::~TransferJob()
-{
-    cancel();
-    if (m_worker.joinable())
-        m_worker.join();
-}
+TransferJob::~TransferJob() = default;
 
 void TransferJob::start()
 {
-    if (m_worker.joinable() || m_finished)
-        return;
-    m_worker = std::jthread([this] { run(); });
+    m_process->start();
 }
 
 void TransferJob::cancel()
 {
-    m_progress->cancel();
+    if (m_finished || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_process->cancel();
+    m_giveUp.start(cancelGraceMsecs);
 }
 
-void TransferJob::run()
+void TransferJob::end(std::error_code error)
 {
-    const std::error_code error = m_kind == Kind::Copy
-                                      ? platform::copyFile(m_source, m_target, m_progress.get(), m_replace)
-                                      : platform::moveFile(m_source, m_target, m_progress.get(), m_replace);
-    // Queued behind every progress report, and dropped if the job is gone by then.
-    QMetaObject::invokeMethod(this, [this, error] {
-        m_error = error;
-        m_finished = true;
-        emit finished();
-    }, Qt::QueuedConnection);
+    if (m_finished)
+        return;
+    m_giveUp.stop();
+    m_finished = true;
+    // A transfer that completed just as it was cancelled still counts.
+    m_error = m_cancelled && error ? std::make_error_code(std::errc::operation_canceled) : error;
+    emit finished();
 }
 
 } // namespace transfer

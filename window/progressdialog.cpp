@@ -35,7 +35,6 @@ ProgressDialog::ProgressDialog(transfer::TransferJob *job, QWidget *parent)
 {
     setObjectName(QStringLiteral("progress"));
     setWindowTitle(title(*job));
-    setWindowModality(Qt::WindowModal);
     m_what->setTextFormat(Qt::PlainText);
     m_what->setMinimumWidth(320);
     // No steps until the first report: a clone or a rename has none to give.
@@ -64,7 +63,8 @@ void ProgressDialog::reject()
 {
     // Not closed yet: the dialog goes once the transfer has stopped and
     // cleaned up, which a flush to a slow disk may delay.
-    m_job->cancel();
+    if (m_job)
+        m_job->cancel();
     m_delay.stop();
     m_cancel->setEnabled(false);
     m_bytes->setText(tr("Cancelling..."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 class QLabel;
@@ -11,11 +12,13 @@ namespace transfer {
 class TransferJob;
 }
 
-// Follows one transfer: shown, modal to its window, once the transfer has
-// run for half a second, with what is being copied or moved, the bytes done
-// of the total and a Cancel button. Cancel, Esc and closing the dialog all
-// cancel the transfer; the dialog stays until the transfer has stopped, then
-// goes away with it. A transfer that ends sooner is never shown.
+// Follows one transfer: shown once the transfer has run for half a second,
+// with what is being copied or moved, the bytes done of the total and a
+// Cancel button. Cancel, Esc and closing the dialog all cancel the transfer;
+// the dialog stays until the transfer has stopped, at most half a second
+// more, then goes away with it. A transfer that ends sooner is never shown.
+// It is no modal dialog: the window, whose controls are disabled meanwhile,
+// still takes Exit.
 class ProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ private:
     void showProgress(qint64 done, qint64 total);
     void showFlushing();
 
-    transfer::TransferJob *m_job;
+    QPointer<transfer::TransferJob> m_job;
     QLabel *m_what;
     QProgressBar *m_bar;
     QLabel *m_bytes;
