@@ -79,6 +79,7 @@ DirList::DirList(QWidget *parent)
 void DirList::setPath(const QByteArray &path, navigation::ReadDone done)
 {
     if (path.isEmpty()) {
+        emit readEnded(false);
         if (done)
             done(navigation::ReadEnd::Failed);
         return;
@@ -114,10 +115,10 @@ void DirList::read(const QByteArray &path, bool moving, navigation::ReadDone don
                                                 listing.children, &listing.device);
             return listing;
         },
-        [this, path, moving](std::optional<Listing> listing) { show(path, moving, listing); });
+        [this, path, moving](std::optional<Listing> listing) { showListing(path, moving, listing); });
 }
 
-void DirList::show(const QByteArray &path, bool moving, const std::optional<Listing> &listing)
+void DirList::showListing(const QByteArray &path, bool moving, const std::optional<Listing> &listing)
 {
     m_read.reset();
     navigation::ReadDone done = std::exchange(m_done, {});

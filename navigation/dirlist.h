@@ -47,7 +47,7 @@ private:
     void open(const QModelIndex &index);
     void reread();
     void read(const QByteArray &path, bool moving, navigation::ReadDone done);
-    void show(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
+    void showListing(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
     void showTree(QList<QByteArray> components, QList<QByteArray> children);
     void highlight(int row);
 

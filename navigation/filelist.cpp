@@ -79,10 +79,10 @@ void FileList::read(const QByteArray &path, bool moving, navigation::ReadDone do
                                                 &listing.device);
             return listing;
         },
-        [this, path, moving](std::optional<Listing> listing) { show(path, moving, listing); });
+        [this, path, moving](std::optional<Listing> listing) { showListing(path, moving, listing); });
 }
 
-void FileList::show(const QByteArray &path, bool moving, const std::optional<Listing> &listing)
+void FileList::showListing(const QByteArray &path, bool moving, const std::optional<Listing> &listing)
 {
     m_read.reset();
     navigation::ReadDone done = std::exchange(m_done, {});

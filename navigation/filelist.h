@@ -59,7 +59,7 @@ private:
     struct Listing;
 
     void read(const QByteArray &path, bool moving, navigation::ReadDone done);
-    void show(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
+    void showListing(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
     void select(const QByteArray &name);
 
     NameListModel *m_model;

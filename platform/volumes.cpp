@@ -249,12 +249,10 @@ QList<Volume> parse(const QByteArray &text, const QHash<QByteArray, QByteArray> 
             continue;
         if (allMountPoints && !allMountPoints->contains(mountPoint))
             allMountPoints->append(mountPoint);
-        if (isPseudo(type) || isSystemPlace(mountPoint)
-            || isOtherSystemsPlumbing(mountPoint, roots))
-            continue;
         // The root stays whatever it is, an overlay in a container included.
         if (mountPoint != "/"
-            && (isImage(type) || isBootPlace(mountPoint)
+            && (isPseudo(type) || isSystemPlace(mountPoint)
+                || isOtherSystemsPlumbing(mountPoint, roots) || isImage(type) || isBootPlace(mountPoint)
                 || isSubtreeBind(field(mnt_fs_get_root(fs)), field(mnt_fs_get_fs_options(fs)))))
             continue;
         const QByteArray source = field(mnt_fs_get_source(fs));

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QByteArrayList>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <dirent.h>
@@ -105,6 +106,31 @@ QByteArrayList shownNames(const View *view)
     for (int row = 0; row < view->model()->rowCount(); ++row)
         names.append(view->model()->index(row, 0).data().toString().toUtf8());
     return names;
+}
+
+// Lists read their directories on a worker and show them once read. These
+// wait for that, as long as a read may take; each is true when the list
+// shows a directory it could read. Templates, so that tests that show no
+// list need no widgets.
+template<class List>
+bool waitForRead(List *list, int timeoutMsecs = 7000)
+{
+    QSignalSpy ended(list, &List::readEnded);
+    return ended.wait(timeoutMsecs) && ended.last().at(0).toBool();
+}
+template<class List>
+bool readPath(List *list, const QByteArray &path)
+{
+    QSignalSpy ended(list, &List::readEnded);
+    list->setPath(path);
+    return (!ended.isEmpty() || ended.wait(7000)) && ended.last().at(0).toBool();
+}
+template<class List>
+bool readAgain(List *list)
+{
+    QSignalSpy ended(list, &List::readEnded);
+    list->refresh();
+    return (!ended.isEmpty() || ended.wait(7000)) && ended.last().at(0).toBool();
 }
 
 // A small tmpfs mounted for as long as it lives, on `point` (a directory that

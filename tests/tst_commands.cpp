@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -20,11 +21,16 @@
 
 namespace {
 
-// Runs a command to its end: a transfer goes on after the call, on its worker.
-bool finish(transfer::TransferJob *started)
+using Kind = transfer::Command::Kind;
+
+// Runs a command to its end, both lists read again: its steps go on after
+// the call, as their reads and its transfer answer.
+bool finish(Kind kind, const transfer::Panes &panes, int pane)
 {
-    const std::unique_ptr<transfer::TransferJob> job(started);
-    return !job || QTest::qWaitFor([&] { return job->isFinished(); }, 20000);
+    transfer::Command command(kind, panes, pane);
+    QSignalSpy finished(&command, &transfer::Command::finished);
+    command.start();
+    return !finished.isEmpty() || finished.wait(20000);
 }
 
 void select(FileList *list, const QByteArray &name)
@@ -46,8 +52,7 @@ struct TwoPanes
 {
     TwoPanes()
     {
-        file1.setPath(left.path());
-        file2.setPath(right.path());
+        ready = readPath(&file1, left.path()) && readPath(&file2, right.path());
     }
     FileList *list(int pane) { return pane == 1 ? &file1 : &file2; }
     TestDir &dir(int pane) { return pane == 1 ? left : right; }
@@ -55,6 +60,7 @@ struct TwoPanes
     TestDir left, right;
     FileList file1, file2;
     transfer::Panes model = filePanes(&file1, &file2);
+    bool ready = false;
 };
 
 // Answers the replace question whenever one is up, by `answer` (the name of
@@ -138,12 +144,13 @@ void TestCommands::namesAreJoinedAsTheyStand()
     QFETCH(QByteArray, full);
     QFETCH(QByteArray, target);
     TwoPanes p;
+    QVERIFY(p.ready);
     QVERIFY(p.left.write("f", "x"));
     const auto expand = [&](QByteArray text) {
         return text.replace("<l>", p.left.path()).replace("<r>", p.right.path());
     };
-    QVERIFY(p.file1.setPath(expand(path1)));
-    QVERIFY(p.file2.setPath(expand(path2)));
+    QVERIFY(readPath(&p.file1, expand(path1)));
+    QVERIFY(readPath(&p.file2, expand(path2)));
     select(&p.file1, "f");
 
     QCOMPARE(p.model.fullName(1), expand(full));
@@ -153,9 +160,10 @@ void TestCommands::namesAreJoinedAsTheyStand()
 void TestCommands::namesFollowTheSelection()
 {
     TwoPanes p;
+    QVERIFY(p.ready);
     QVERIFY(p.left.write("a", "x"));
     QVERIFY(p.left.write("b", "x"));
-    p.file1.refresh();
+    QVERIFY(readAgain(&p.file1));
 
     QCOMPARE(p.model.fullName(1), p.left.path() + '/');
     select(&p.file1, "a");
@@ -182,13 +190,14 @@ void TestCommands::copyAndMoveIntoTheOtherPane()
     QFETCH(int, pane);
     QFETCH(bool, moving);
     TwoPanes p;
+    QVERIFY(p.ready);
     const int other = transfer::Panes::otherPane(pane);
     QVERIFY(p.dir(pane).write("report.txt", "the report"));
     QVERIFY(p.dir(pane).write("other", "x"));
-    p.list(pane)->refresh();
+    QVERIFY(readAgain(p.list(pane)));
     select(p.list(pane), "report.txt");
 
-    QVERIFY(finish((moving ? transfer::move : transfer::copy)(p.model, pane)));
+    QVERIFY(finish(moving ? Kind::Move : Kind::Copy, p.model, pane));
 
     QCOMPARE(p.dir(other).read("report.txt"), QByteArray("the report"));
     QCOMPARE(shownNames(p.list(other)), QByteArrayList{"report.txt"});
@@ -203,12 +212,12 @@ void TestCommands::eraseRefreshesBothPanes()
     QVERIFY(dir.write("doomed", "x"));
     QVERIFY(dir.write("kept", "x"));
     FileList file1, file2;
-    file1.setPath(dir.path());
-    file2.setPath(dir.path());
+    QVERIFY(readPath(&file1, dir.path()));
+    QVERIFY(readPath(&file2, dir.path()));
     const transfer::Panes panes = filePanes(&file1, &file2);
     select(&file1, "doomed");
 
-    QVERIFY(finish(transfer::erase(panes, 1)));
+    QVERIFY(finish(Kind::Erase, panes, 1));
 
     QVERIFY(!dir.exists("doomed"));
     QCOMPARE(shownNames(&file1), QByteArrayList{"kept"});
@@ -218,13 +227,14 @@ void TestCommands::eraseRefreshesBothPanes()
 void TestCommands::nothingSelectedChangesNothing()
 {
     TwoPanes p;
+    QVERIFY(p.ready);
     QVERIFY(p.left.write("f", "x"));
     QVERIFY(p.right.write("g", "x"));
-    p.file1.refresh();
-    p.file2.refresh();
+    QVERIFY(readAgain(&p.file1));
+    QVERIFY(readAgain(&p.file2));
 
-    for (auto command : {transfer::copy, transfer::move, transfer::erase})
-        QVERIFY(finish(command(p.model, 1)));
+    for (Kind command : {Kind::Copy, Kind::Move, Kind::Erase})
+        QVERIFY(finish(command, p.model, 1));
 
     QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"f"});
     QCOMPARE(TestDir::entries(p.right.path()), QByteArrayList{"g"});
@@ -235,14 +245,14 @@ void TestCommands::sameDirectoryLeavesFileWhole()
     TestDir dir;
     QVERIFY(dir.write("precious", "every byte"));
     FileList file1, file2;
-    file1.setPath(dir.path());
-    file2.setPath(dir.path());
+    QVERIFY(readPath(&file1, dir.path()));
+    QVERIFY(readPath(&file2, dir.path()));
     const transfer::Panes panes = filePanes(&file1, &file2);
     select(&file1, "precious");
     QCOMPARE(panes.targetName(1), panes.fullName(1));
 
-    QVERIFY(finish(transfer::copy(panes, 1)));
-    QVERIFY(finish(transfer::move(panes, 1)));
+    QVERIFY(finish(Kind::Copy, panes, 1));
+    QVERIFY(finish(Kind::Move, panes, 1));
 
     QCOMPARE(dir.read("precious"), QByteArray("every byte"));
     QCOMPARE(TestDir::entries(dir.path()), QByteArrayList{"precious"});
@@ -251,17 +261,18 @@ void TestCommands::sameDirectoryLeavesFileWhole()
 void TestCommands::failedCopyStillRefreshesBoth()
 {
     TwoPanes p;
+    QVERIFY(p.ready);
     TestMount disk;
     REQUIRE_MOUNT(disk);
-    QVERIFY(p.file2.setPath(disk.path()));
+    QVERIFY(readPath(&p.file2, disk.path()));
     QVERIFY(disk.makeReadOnly());
     QVERIFY(p.left.write("f", "x"));
-    p.file1.refresh();
+    QVERIFY(readAgain(&p.file1));
     select(&p.file1, "f");
     // A file that appears behind the lists' backs shows once they are read again.
     QVERIFY(p.left.write("new", "x"));
 
-    QVERIFY(finish(transfer::copy(p.model, 1)));
+    QVERIFY(finish(Kind::Copy, p.model, 1));
 
     QCOMPARE(shownNames(&p.file1), (QByteArrayList{"f", "new"}));
     QCOMPARE(shownNames(&p.file2), QByteArrayList());
@@ -272,11 +283,13 @@ void TestCommands::refreshesRunLeftThenRight()
 {
     for (int pane : {1, 2}) {
         TwoPanes p;
+        QVERIFY(p.ready);
+    QVERIFY(p.ready);
         QByteArrayList order;
         connect(p.file1.model(), &QAbstractItemModel::modelReset, this, [&] { order.append("File1"); });
         connect(p.file2.model(), &QAbstractItemModel::modelReset, this, [&] { order.append("File2"); });
-        for (auto command : {transfer::copy, transfer::move, transfer::erase})
-            QVERIFY(finish(command(p.model, pane)));
+        for (Kind command : {Kind::Copy, Kind::Move, Kind::Erase})
+            QVERIFY(finish(command, p.model, pane));
         QCOMPARE(order, (QByteArrayList{"File1", "File2", "File1", "File2", "File1", "File2"}));
     }
 }
@@ -284,9 +297,10 @@ void TestCommands::refreshesRunLeftThenRight()
 void TestCommands::eraseOfNameThatIsNotUtf8()
 {
     TwoPanes p;
+    QVERIFY(p.ready);
     QVERIFY(p.left.write("bad\xff", "goes"));
     QVERIFY(p.left.write("bad\xef\xbf\xbd", "displays the same, stays"));
-    p.file1.refresh();
+    QVERIFY(readAgain(&p.file1));
     for (int row = 0; row < p.file1.model()->rowCount(); ++row) {
         p.file1.setCurrentIndex(p.file1.model()->index(row, 0));
         if (p.file1.selectedName() == "bad\xff")
@@ -294,9 +308,9 @@ void TestCommands::eraseOfNameThatIsNotUtf8()
     }
     QCOMPARE(p.file1.selectedName(), QByteArray("bad\xff"));
 
-    QVERIFY(finish(transfer::copy(p.model, 1)));
+    QVERIFY(finish(Kind::Copy, p.model, 1));
     QCOMPARE(p.right.read("bad\xff"), QByteArray("goes"));
-    QVERIFY(finish(transfer::erase(p.model, 1)));
+    QVERIFY(finish(Kind::Erase, p.model, 1));
 
     QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"bad\xef\xbf\xbd"});
     QCOMPARE(p.left.read("bad\xef\xbf\xbd"), QByteArray("displays the same, stays"));
@@ -322,14 +336,15 @@ void TestCommands::replaceQuestion()
     QFETCH(bool, replaced);
     const QByteArray draft = "the new draft of it, 29 bytes", signedFinal = "OLD signed final";
     TwoPanes p;
+    QVERIFY(p.ready);
     QVERIFY(p.left.write("letter", draft));
     QVERIFY(p.right.write("letter", signedFinal));
-    p.file1.refresh();
-    p.file2.refresh();
+    QVERIFY(readAgain(&p.file1));
+    QVERIFY(readAgain(&p.file2));
     select(&p.file1, "letter");
 
     Answerer answerer(answer);
-    QVERIFY(finish((command == "copy" ? transfer::copy : transfer::move)(p.model, 1)));
+    QVERIFY(finish(command == "copy" ? Kind::Copy : Kind::Move, p.model, 1));
 
     QCOMPARE(answerer.asked.size(), 1);
     const QString question = answerer.asked.first();
@@ -350,18 +365,20 @@ void TestCommands::sameFileIsNeverAsked()
     // link in the other pane's directory.
     for (bool linked : {false, true}) {
         TwoPanes p;
+        QVERIFY(p.ready);
+    QVERIFY(p.ready);
         QVERIFY(p.left.write("precious", "every byte"));
         if (linked)
             QVERIFY(::link(p.left.file("precious").constData(),
                            p.right.file("precious").constData()) == 0);
         else
-            QVERIFY(p.file2.setPath(p.left.path()));
-        p.file1.refresh();
+            QVERIFY(readPath(&p.file2, p.left.path()));
+        QVERIFY(readAgain(&p.file1));
         select(&p.file1, "precious");
 
         Answerer answerer("replace");
-        QVERIFY(finish(transfer::copy(p.model, 1)));
-        QVERIFY(finish(transfer::move(p.model, 1)));
+        QVERIFY(finish(Kind::Copy, p.model, 1));
+        QVERIFY(finish(Kind::Move, p.model, 1));
 
         QCOMPARE(answerer.asked, QStringList());
         QCOMPARE(p.left.read("precious"), QByteArray("every byte"));
@@ -388,15 +405,16 @@ void TestCommands::transfersOntoAStick()
     FatStick stick;
     REQUIRE_STICK(stick);
     TwoPanes p;
+    QVERIFY(p.ready);
     const QByteArray from = fromStick ? stick.path() + "/from" : p.left.path();
     const QByteArray to = stick.path() + "/to";
     QVERIFY(QDir().mkpath(QString::fromUtf8(from)) && QDir().mkdir(QString::fromUtf8(to)));
     QVERIFY(TestDir::writeFile(from + "/note", "on the stick"));
-    QVERIFY(p.file1.setPath(from));
-    QVERIFY(p.file2.setPath(to));
+    QVERIFY(readPath(&p.file1, from));
+    QVERIFY(readPath(&p.file2, to));
     select(&p.file1, "note");
 
-    QVERIFY(finish((command == "copy" ? transfer::copy : transfer::move)(p.model, 1)));
+    QVERIFY(finish(command == "copy" ? Kind::Copy : Kind::Move, p.model, 1));
 
     QCOMPARE(TestDir::readFile(to + "/note"), QByteArray("on the stick"));
     QCOMPARE(TestDir::entries(to), QByteArrayList{"note"});

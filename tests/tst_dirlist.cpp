@@ -91,7 +91,7 @@ void TestDirList::showsAncestorsCurrentAndSortedSubdirectories()
     QCOMPARE(::symlink("file.txt", dir.file("here/filelink").constData()), 0);
 
     DirList list;
-    QVERIFY(list.setPath(dir.file("here")));
+    QVERIFY(readPath(&list, dir.file("here")));
     const QStringList ancestors = ancestorRows(dir.file("here"));
     const QStringList children{".hidden", "Alpha", "beta", "gamma", "link"};
     QCOMPARE(shownRows(list), ancestors + children);
@@ -128,14 +128,14 @@ void TestDirList::pathIsCleanedByName()
     QVERIFY(dir.mkdir("a") && dir.mkdir("a/b"));
 
     DirList list;
-    QVERIFY(list.setPath(dir.path() + '/' + written));
+    QVERIFY(readPath(&list, dir.path() + '/' + written));
     QCOMPARE(list.path(), dir.file(expected));
 
     // A relative path is taken from the working directory.
     const QByteArray saved = platform::currentDirectory();
     QCOMPARE(::chdir(dir.path().constData()), 0);
-    QVERIFY(list.setPath("/"));
-    const bool moved = list.setPath(written);
+    QVERIFY(readPath(&list, "/"));
+    const bool moved = readPath(&list, written);
     QCOMPARE(::chdir(saved.constData()), 0);
     QVERIFY(moved);
     QCOMPARE(list.path(), dir.file(expected));
@@ -162,12 +162,12 @@ void TestDirList::unopenableDirectoryLeavesTheList()
     QCOMPARE(::symlink("nothing-here", dir.file("dangling").constData()), 0);
 
     DirList list;
-    QVERIFY(list.setPath(dir.file("start")));
+    QVERIFY(readPath(&list, dir.file("start")));
     QCOMPARE(::rmdir(dir.file("gone").constData()), 0);
     const QStringList before = shownRows(list);
     QSignalSpy changed(&list, &DirList::changed);
 
-    QVERIFY(!list.setPath(name.isEmpty() ? QByteArray() : dir.file(name)));
+    QVERIFY(!readPath(&list, name.isEmpty() ? QByteArray() : dir.file(name)));
     QCOMPARE(list.path(), dir.file("start"));
     QCOMPARE(shownRows(list), before);
     QCOMPARE(changed.count(), 0);
@@ -178,18 +178,18 @@ void TestDirList::changedRaisedAtOnceOnlyWhenThePathMoves()
     TestDir dir;
     QVERIFY(dir.mkdir("one") && dir.mkdir("two"));
     DirList list;
-    QVERIFY(list.setPath(dir.file("one")));
+    QVERIFY(readPath(&list, dir.file("one")));
     QByteArray seen;
     connect(&list, &DirList::changed, &list, [&] { seen = list.path(); });
     QSignalSpy changed(&list, &DirList::changed);
 
-    QVERIFY(list.setPath(dir.file("two")));
-    QCOMPARE(changed.count(), 1); // no event loop has run: raised inside the write
+    QVERIFY(readPath(&list, dir.file("two")));
+    QCOMPARE(changed.count(), 1); // raised as the list moved, before the read ended
     QCOMPARE(seen, dir.file("two"));
 
     // Writing the same directory again reads it again but is no change.
     QVERIFY(dir.mkdir("two/new"));
-    QVERIFY(list.setPath(dir.file("two/")));
+    QVERIFY(readPath(&list, dir.file("two/")));
     QCOMPARE(changed.count(), 1);
     QVERIFY(shownRows(list).contains("new"));
 }
@@ -197,13 +197,13 @@ void TestDirList::changedRaisedAtOnceOnlyWhenThePathMoves()
 void TestDirList::rootChildrenHaveOneSeparator()
 {
     DirList list;
-    QVERIFY(list.setPath("/"));
+    QVERIFY(readPath(&list, "/"));
     QCOMPARE(list.currentIndex().row(), 0);
     QVERIFY(list.model()->rowCount() > 1);
     QTest::keyClick(&list, Qt::Key_Down);
     const QByteArray child = QFile::encodeName(list.currentIndex().data().toString());
     QTest::keyClick(&list, Qt::Key_Return);
-    QCOMPARE(list.path(), "/" + child);
+    QTRY_COMPARE(list.path(), "/" + child);
 }
 
 void TestDirList::keyboardMovesHighlightAndEnterOpens()
@@ -211,7 +211,7 @@ void TestDirList::keyboardMovesHighlightAndEnterOpens()
     TestDir dir;
     QVERIFY(dir.mkdir("top") && dir.mkdir("top/a") && dir.mkdir("top/b") && dir.mkdir("top/c"));
     DirList list;
-    QVERIFY(list.setPath(dir.file("top")));
+    QVERIFY(readPath(&list, dir.file("top")));
     list.show();
     list.setFocus();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -232,14 +232,14 @@ void TestDirList::keyboardMovesHighlightAndEnterOpens()
     QTest::keyClick(&list, Qt::Key_End);
     QTest::keyClick(&list, Qt::Key_Up);
     QTest::keyClick(&list, Qt::Key_Enter);
-    QCOMPARE(list.path(), dir.file("top/b"));
+    QTRY_COMPARE(list.path(), dir.file("top/b"));
     QCOMPARE(changed.count(), 1);
 
     // Up from the current row is the parent.
     QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("b"));
     QTest::keyClick(&list, Qt::Key_Up);
     QTest::keyClick(&list, Qt::Key_Return);
-    QCOMPARE(list.path(), dir.file("top"));
+    QTRY_COMPARE(list.path(), dir.file("top"));
     QCOMPARE(changed.count(), 2);
 }
 
@@ -248,7 +248,7 @@ void TestDirList::clickHighlightsAndDoubleClickOpens()
     TestDir dir;
     QVERIFY(dir.mkdir("top") && dir.mkdir("top/sub"));
     DirList list;
-    QVERIFY(list.setPath(dir.file("top")));
+    QVERIFY(readPath(&list, dir.file("top")));
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QSignalSpy changed(&list, &DirList::changed);
@@ -260,12 +260,12 @@ void TestDirList::clickHighlightsAndDoubleClickOpens()
     QCOMPARE(changed.count(), 0);
 
     doubleClick(list, sub);
-    QCOMPARE(list.path(), dir.file("top/sub"));
+    QTRY_COMPARE(list.path(), dir.file("top/sub"));
     QCOMPARE(changed.count(), 1);
 
     // An ancestor opens by double click as well.
     doubleClick(list, 0);
-    QCOMPARE(list.path(), QByteArray("/"));
+    QTRY_COMPARE(list.path(), QByteArray("/"));
 }
 
 void TestDirList::namesKeepTheirBytes()
@@ -274,10 +274,10 @@ void TestDirList::namesKeepTheirBytes()
     const QByteArray latin1 = "caf\xe9";
     QVERIFY(dir.mkdir(latin1) && dir.mkdir(latin1 + "/d\xfc"));
     DirList list;
-    QVERIFY(list.setPath(dir.file(latin1)));
+    QVERIFY(readPath(&list, dir.file(latin1)));
     list.setCurrentIndex(list.model()->index(list.model()->rowCount() - 1, 0));
     QTest::keyClick(&list, Qt::Key_Return);
-    QCOMPARE(list.path(), dir.file(latin1 + "/d\xfc"));
+    QTRY_COMPARE(list.path(), dir.file(latin1 + "/d\xfc"));
     QCOMPARE(list.currentIndex().data().toString(), QFile::decodeName("d\xfc"));
 }
 
@@ -297,7 +297,7 @@ void TestDirList::failedOpenPutsTheHighlightBack()
     TestDir dir;
     QVERIFY(dir.mkdir("top") && dir.mkdir("top/a") && dir.mkdir("top/b"));
     DirList list;
-    QVERIFY(list.setPath(dir.file("top")));
+    QVERIFY(readPath(&list, dir.file("top")));
     list.show();
     list.setFocus();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -310,6 +310,7 @@ void TestDirList::failedOpenPutsTheHighlightBack()
         QVERIFY(dir.write("top/b", "x"));
     const int b = rowShowing(list, QStringLiteral("b"));
     QCOMPARE(b, current + 2);
+    QSignalSpy ended(&list, &DirList::readEnded);
     if (byMouse) {
         doubleClick(list, b);
     } else {
@@ -318,6 +319,7 @@ void TestDirList::failedOpenPutsTheHighlightBack()
         QTest::keyClick(&list, Qt::Key_Return);
     }
 
+    QTRY_COMPARE(ended.count(), 1);
     QCOMPARE(list.path(), dir.file("top"));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(list.currentIndex().row(), current);
@@ -338,7 +340,7 @@ void TestDirList::deepTreesStillShowNames()
     const QByteArray longName = "a subdirectory whose name is far too long for the list.d";
     QVERIFY(dir.mkdir(deep + "/Documents") && dir.mkdir(deep + "/" + longName));
     DirList list;
-    QVERIFY(list.setPath(dir.file(deep)));
+    QVERIFY(readPath(&list, dir.file(deep)));
     list.resize(169, 96);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -53,6 +55,13 @@ private:
 
 const QByteArray sda = "28 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
 
+// Waits until the list shows its next reading of the mount table.
+bool settled(DriveList &list)
+{
+    QSignalSpy read(&list, &DriveList::read);
+    return read.wait(7000);
+}
+
 } // namespace
 
 class TestDriveList : public QObject
@@ -69,7 +78,7 @@ private slots:
     void listsNoPseudoFileSystems();
     void bindMountOfASubtreeIsNoDrive();
     void startsOnTheFileSystemOfTheWorkingDirectory();
-    void openingReadsMountsAgainAndKeepsTheDrive();
+    void followsMountsWithoutBeingOpened();
     void mountPointKeepsItsBytes();
     void driveThatWentAwayStaysCurrent();
     void pickingAnotherDriveRaisesChanged();
@@ -123,6 +132,16 @@ void TestDriveList::mountTableKeepsOnlyUserFileSystems_data()
         << QByteArray("28 1 0:40 / / rw - overlay overlay rw,lowerdir=/l\n"
                       "29 1 254:0 /var/lib/box /work rw - ext4 /dev/vda rw\n")
         << QByteArrayList{"/"};
+    QTest::newRow("another system's plumbing left out, its own places kept")
+        << sda + "110 1 8:12 / /srv/box rw - ext4 /dev/sda12 rw\n"
+                 "111 110 0:70 / /srv/box/proc rw - proc proc rw\n"
+                 "112 110 0:5 / /srv/box/dev rw - devtmpfs udev rw\n"
+                 "113 112 0:71 / /srv/box/dev/shm rw - tmpfs tmpfs rw\n"
+                 "114 110 0:72 / /srv/box/run rw - tmpfs tmpfs rw\n"
+                 "115 110 0:73 / /srv/box/tmp rw - tmpfs tmpfs rw\n"
+                 "116 1 0:74 / /home/ann/dev rw - fuse.sshfs ann@host: rw\n"
+                 "117 1 0:75 / /home/ann/run rw - tmpfs tmpfs rw\n"
+        << QByteArrayList{"/", "/home/ann/dev", "/home/ann/run", "/srv/box", "/srv/box/tmp"};
     QTest::newRow("root from a subtree")
         << QByteArray("28 1 254:0 /containers/one / rw - ext4 /dev/vda rw\n")
         << QByteArrayList{"/"};
@@ -189,6 +208,7 @@ void TestDriveList::volumeHoldingIsTheDeepestMountPoint()
 void TestDriveList::listsNoPseudoFileSystems()
 {
     DriveList list;
+    QVERIFY(settled(list));
     const QByteArrayList points = drives(list);
     QVERIFY(points.contains("/"));
     for (const QByteArray &point : points) {
@@ -216,6 +236,7 @@ void TestDriveList::bindMountOfASubtreeIsNoDrive()
     });
 
     DriveList list;
+    QVERIFY(settled(list));
     const QByteArrayList points = drives(list);
     QVERIFY(points.contains("/"));
     QVERIFY(points.contains(disk.path()));
@@ -234,23 +255,27 @@ void TestDriveList::startsOnTheFileSystemOfTheWorkingDirectory()
     QVERIFY(cwd.isValid());
 
     DriveList list;
+    QVERIFY(settled(list));
     QCOMPARE(list.drive(), mount.path());
 }
 
-void TestDriveList::openingReadsMountsAgainAndKeepsTheDrive()
+void TestDriveList::followsMountsWithoutBeingOpened()
 {
     DriveList list;
+    QVERIFY(settled(list));
     const QByteArray before = list.drive();
     QSignalSpy changed(&list, &DriveList::changed);
 
-    TestMount mount;
-    REQUIRE_MOUNT(mount);
-    QVERIFY(!drives(list).contains(mount.path()));
-
-    list.showPopup();
-    QVERIFY(drives(list).contains(mount.path()));
+    // A stick plugged in shows, one pulled out goes, and the current drive
+    // stays current throughout.
+    auto mount = std::make_unique<TestMount>();
+    REQUIRE_MOUNT(*mount);
+    const QByteArray point = mount->path();
+    QTRY_VERIFY(drives(list).contains(point));
     QCOMPARE(list.drive(), before);
-    list.hidePopup();
+    mount.reset();
+    QTRY_VERIFY(!drives(list).contains(point));
+    QCOMPARE(list.drive(), before);
     QCOMPARE(changed.count(), 0);
 }
 
@@ -265,6 +290,7 @@ void TestDriveList::mountPointKeepsItsBytes()
         QSKIP("mounting a tmpfs is not permitted here");
 
     DriveList list;
+    QVERIFY(settled(list));
     QVERIFY(drives(list).contains(point));
     list.setCurrentIndex(list.findData(point));
     QCOMPARE(list.drive(), point);
@@ -279,18 +305,20 @@ void TestDriveList::driveThatWentAwayStaysCurrent()
     if (!mount.isMounted())
         QSKIP("mounting a tmpfs is not permitted here");
     DriveList list;
+    QVERIFY(settled(list));
     list.setCurrentIndex(list.findData(dir.file("stick")));
     QCOMPARE(list.drive(), dir.file("stick"));
     QSignalSpy changed(&list, &DriveList::changed);
 
     mount.unmount();
-    list.reread();
+    QVERIFY(settled(list));
     QCOMPARE(list.drive(), dir.file("stick"));
     QCOMPARE(changed.count(), 0);
 
     // Once another drive is picked, the next reading drops it.
     list.setCurrentIndex(list.findData(QByteArray("/")));
     list.reread();
+    QVERIFY(settled(list));
     QVERIFY(!drives(list).contains(dir.file("stick")));
 }
 
@@ -298,7 +326,8 @@ void TestDriveList::pickingAnotherDriveRaisesChanged()
 {
     const QList<Volume> volumes{{"/", {}}, {"/media/one", "ONE"}, {"/media/two", {}}};
     DriveList list;
-    list.setVolumeSource([&] { return volumes; });
+    list.setVolumeSource([volumes] { return volumes; });
+    QVERIFY(settled(list));
     list.setCurrentIndex(0);
     QSignalSpy changed(&list, &DriveList::changed);
 

@@ -42,7 +42,7 @@ void TestFileList::listsEveryFileSortedIgnoringCase()
     QCOMPARE(::mkfifo(dir.file("fifo").constData(), 0644), 0);
 
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
 
     QCOMPARE(list.path(), dir.path());
     QCOMPARE(shownNames(&list), (QByteArrayList{".hidden", "_under", "Alpha", "alpha2", "beta", "dangling",
@@ -94,9 +94,9 @@ void TestFileList::fileAndDirectoryListsShareTheOrder()
         QVERIFY(files.write(name, "x") && dirs.mkdir(name));
 
     FileList fileList;
-    QVERIFY(fileList.setPath(files.path()));
+    QVERIFY(readPath(&fileList, files.path()));
     DirList dirList;
-    QVERIFY(dirList.setPath(dirs.path()));
+    QVERIFY(readPath(&dirList, dirs.path()));
 
     QCOMPARE(shownNames(&fileList), expected);
     QCOMPARE(shownNames(&dirList).mid(shownNames(&dirList).size() - expected.size()), expected);
@@ -110,6 +110,7 @@ void TestFileList::startsOnWorkingDirectory()
     QVERIFY(QDir::setCurrent(QFile::decodeName(dir.path())));
     FileList list;
     QDir::setCurrent(before);
+    QVERIFY(waitForRead(&list));
 
     QCOMPARE(list.path(), dir.path());
     QCOMPARE(shownNames(&list), QByteArrayList{"here"});
@@ -121,9 +122,9 @@ void TestFileList::unreadableDirectoryGivesNoEntries()
     TestDir dir;
     QVERIFY(dir.write("f", "x"));
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
 
-    QVERIFY(!list.setPath(dir.file("missing")));
+    QVERIFY(!readPath(&list, dir.file("missing")));
 
     QCOMPARE(list.path(), dir.file("missing"));
     QCOMPARE(list.model()->rowCount(), 0);
@@ -137,7 +138,7 @@ void TestFileList::selectionIsTheEntrysBytes()
     QVERIFY(dir.write("bad\xff", "x"));
     QVERIFY(dir.write("bad\xef\xbf\xbd", "x"));
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     QCOMPARE(list.model()->rowCount(), 2);
 
     QByteArrayList picked;
@@ -173,7 +174,7 @@ void TestFileList::keysSelectTheEntryTheyLandOn()
     for (const QByteArray name : {"a", "b", "c"})
         QVERIFY(dir.write(name, "x"));
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     list.show();
     // The keyboard focus sits on an entry that is not selected, or on none.
     list.selectionModel()->setCurrentIndex(list.model()->index(focusRow, 0),
@@ -193,17 +194,17 @@ void TestFileList::refreshReadsAgainAndKeepsSelection()
     QVERIFY(dir.write("b", "x"));
     QVERIFY(dir.write("c", "x"));
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     list.setCurrentIndex(list.model()->index(1, 0));
     QCOMPARE(list.selectedName(), QByteArray("c"));
 
     QVERIFY(dir.write("a", "x"));
-    QVERIFY(list.refresh());
+    QVERIFY(readAgain(&list));
     QCOMPARE(shownNames(&list), (QByteArrayList{"a", "b", "c"}));
     QCOMPARE(list.selectedName(), QByteArray("c"));
 
     QCOMPARE(::unlink(dir.file("c").constData()), 0);
-    QVERIFY(list.refresh());
+    QVERIFY(readAgain(&list));
     QCOMPARE(shownNames(&list), (QByteArrayList{"a", "b"}));
     QCOMPARE(list.selectedName(), QByteArray());
 }
@@ -214,10 +215,10 @@ void TestFileList::newPathClearsSelection()
     QVERIFY(one.write("same", "x"));
     QVERIFY(two.write("same", "x"));
     FileList list;
-    QVERIFY(list.setPath(one.path()));
+    QVERIFY(readPath(&list, one.path()));
     list.setCurrentIndex(list.model()->index(0, 0));
 
-    QVERIFY(list.setPath(two.path()));
+    QVERIFY(readPath(&list, two.path()));
 
     QCOMPARE(list.selectedName(), QByteArray());
 }
@@ -228,7 +229,7 @@ void TestFileList::cutNamesShowWholeInATooltip()
     const QByteArray longName = "quarterly report for the board, final version 3 (approved).ods";
     QVERIFY(dir.write("short.txt", "x") && dir.write(longName, "x"));
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     list.resize(169, 110); // as in the window
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));

@@ -43,6 +43,8 @@ private slots:
     void dirListFollowsSubdirectories_data();
     void dirListFollowsSubdirectories();
     void shownDirectoryRemoved();
+    void shownDirectoryComesBack_data();
+    void shownDirectoryComesBack();
     void burstCostsFewReads();
     void followsTheDirectoryItStandsOn();
 };
@@ -72,7 +74,7 @@ void TestFollowing::fileListFollowsAnotherProgram()
     TestDir dir;
     QVERIFY(dir.write("b", "x") && dir.write("keep", "x"));
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     list.setCurrentIndex(list.model()->index(1, 0));
     QCOMPARE(list.selectedName(), QByteArray("keep"));
 
@@ -101,7 +103,7 @@ void TestFollowing::dirListFollowsSubdirectories()
     TestDir dir;
     QVERIFY(dir.mkdir("b") && dir.mkdir("keep"));
     DirList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     QSignalSpy changed(&list, &DirList::changed);
     const int keep = int(shownNames(&list).indexOf("keep"));
     list.setCurrentIndex(list.model()->index(keep, 0));
@@ -124,9 +126,9 @@ void TestFollowing::shownDirectoryRemoved()
     QVERIFY(dir.mkdir("shown") && dir.mkdir("shown/sub") && dir.write("shown/f", "x"));
     const QByteArray shown = dir.file("shown");
     FileList files;
-    QVERIFY(files.setPath(shown));
+    QVERIFY(readPath(&files, shown));
     DirList dirs;
-    QVERIFY(dirs.setPath(shown));
+    QVERIFY(readPath(&dirs, shown));
     QSignalSpy changed(&dirs, &DirList::changed);
     const QByteArrayList ancestors = shownNames(&dirs).mid(0, shownNames(&dirs).size() - 1);
 
@@ -137,13 +139,47 @@ void TestFollowing::shownDirectoryRemoved()
     QCOMPARE(files.path(), shown);
     QCOMPARE(dirs.path(), shown);
     QCOMPARE(changed.count(), 0);
+}
 
-    // Made again under the same name, it is read again by a refresh.
-    QVERIFY(dir.mkdir("shown") && dir.write("shown/again", "x"));
-    QVERIFY(files.refresh());
-    QCOMPARE(shownNames(&files), QByteArrayList{"again"});
-    QVERIFY(runElsewhere(shown, QStringLiteral("touch more")));
+void TestFollowing::shownDirectoryComesBack_data()
+{
+    QTest::addColumn<QString>("before"); // run, and shown as gone, first
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("removed, then made again")
+        << "rm -r shown" << "mkdir shown shown/back && touch shown/again";
+    QTest::newRow("removed and made again at once")
+        << "" << "rm -r shown && mkdir shown shown/back && touch shown/again";
+    QTest::newRow("swapped for another directory")
+        << "" << "rm -r shown/* && mkdir new new/back && touch new/again && mv -T new shown";
+}
+
+void TestFollowing::shownDirectoryComesBack()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, command);
+    TestDir dir;
+    QVERIFY(dir.mkdir("shown") && dir.mkdir("shown/sub") && dir.write("shown/f", "x"));
+    const QByteArray shown = dir.file("shown");
+    FileList files;
+    QVERIFY(readPath(&files, shown));
+    DirList dirs;
+    QVERIFY(readPath(&dirs, shown));
+
+    if (!before.isEmpty()) {
+        QVERIFY(runElsewhere(dir.path(), before));
+        QTRY_COMPARE_WITH_TIMEOUT(files.model()->rowCount(), 0, promptly);
+        QTRY_COMPARE_WITH_TIMEOUT(subdirectories(dirs), QByteArrayList(), promptly);
+    }
+    QVERIFY(runElsewhere(dir.path(), command));
+
+    // Both lists follow the directory of that name, wherever it came from,
+    // and go on following it.
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(&files), QByteArrayList{"again"}, promptly);
+    QTRY_COMPARE_WITH_TIMEOUT(subdirectories(dirs), QByteArrayList{"back"}, promptly);
+    QVERIFY(runElsewhere(shown, QStringLiteral("touch more && mkdir further")));
     QTRY_COMPARE_WITH_TIMEOUT(shownNames(&files), (QByteArrayList{"again", "more"}), promptly);
+    QTRY_COMPARE_WITH_TIMEOUT(subdirectories(dirs), (QByteArrayList{"back", "further"}), promptly);
 }
 
 void TestFollowing::burstCostsFewReads()
@@ -151,7 +187,7 @@ void TestFollowing::burstCostsFewReads()
     constexpr int count = 100000;
     TestDir dir;
     FileList list;
-    QVERIFY(list.setPath(dir.path()));
+    QVERIFY(readPath(&list, dir.path()));
     QSignalSpy reads(list.model(), &QAbstractItemModel::modelReset);
 
     QProcess burst;
@@ -181,8 +217,8 @@ void TestFollowing::followsTheDirectoryItStandsOn()
 {
     TestDir one, two;
     FileList list;
-    QVERIFY(list.setPath(one.path()));
-    QVERIFY(list.setPath(two.path()));
+    QVERIFY(readPath(&list, one.path()));
+    QVERIFY(readPath(&list, two.path()));
 
     QVERIFY(runElsewhere(one.path(), QStringLiteral("touch elsewhere")));
     QVERIFY(runElsewhere(two.path(), QStringLiteral("touch here")));

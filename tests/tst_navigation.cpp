@@ -135,6 +135,7 @@ void TestNavigation::bothPanesStartOnTheWorkingDirectory()
     for (const TestPane *pane : {m_left.get(), m_right.get()}) {
         QCOMPARE(pane->dir->path(), cwd);
         QCOMPARE(pane->file->path(), cwd);
+        QTRY_VERIFY(!pane->drive->drive().isEmpty());
         QVERIFY(cwd.startsWith(pane->drive->drive()));
     }
 }
@@ -146,14 +147,15 @@ void TestNavigation::readyDriveMovesDirAndFileToItsRoot()
     QVERIFY(TestDir::writeFile(mount.path() + "/on-the-drive.txt", "x"));
     QCOMPARE(::mkdir((mount.path() + "/folder").constData(), 0755), 0);
     const QByteArray rightDir = m_right->dir->path();
-    m_left->drive->reread();
+    // The drive list follows the mount by itself.
+    QTRY_VERIFY(m_left->drive->findData(mount.path()) >= 0);
     BoxCloser boxes;
 
     pick(m_left->drive, mount.path());
 
+    QTRY_COMPARE(m_left->file->path(), mount.path());
     QCOMPARE(m_left->dir->path(), mount.path());
-    QCOMPARE(m_left->file->path(), mount.path());
-    QCOMPARE(m_left->files(), QStringList{"on-the-drive.txt"});
+    QTRY_COMPARE(m_left->files(), QStringList{"on-the-drive.txt"});
     QCOMPARE(boxes.seen().size(), 0);
     QCOMPARE(m_right->dir->path(), rightDir);
     QCOMPARE(m_right->file->path(), rightDir);
@@ -164,14 +166,18 @@ void TestNavigation::driveNotReadySaysSoOnceAndKeepsTheLists()
     TestDir dir;
     QVERIFY(dir.mkdir("before") && dir.write("before/kept.txt", "x") && dir.mkdir("stick"));
     const QByteArray stick = dir.file("stick");
-    QVERIFY(m_left->dir->setPath(dir.file("before")));
+    QVERIFY(readPath(m_left->dir, dir.file("before")));
+    QVERIFY(waitForRead(m_left->file));
 
     // A real drive that goes away after the list was read: its file system is
     // detached and its mount point removed. Where mounting is not permitted,
     // the drive list is handed that vanished mount point instead.
     TestMount mount("size=256k", stick);
     if (mount.isMounted()) {
-        m_left->drive->reread();
+        QTRY_VERIFY(m_left->drive->findData(stick) >= 0);
+        m_left->drive->setVolumeSource([stick] {
+            return QList<platform::Volume>{{"/", {}}, {stick, {}}};
+        });
         mount.unmount();
     } else {
         m_left->drive->setVolumeSource([stick] {
@@ -179,11 +185,12 @@ void TestNavigation::driveNotReadySaysSoOnceAndKeepsTheLists()
         });
     }
     QCOMPARE(::rmdir(stick.constData()), 0);
+    QTRY_VERIFY(m_left->drive->findData(stick) >= 0);
     BoxCloser boxes;
 
     pick(m_left->drive, stick);
 
-    QCOMPARE(boxes.seen().size(), 1);
+    QTRY_COMPARE(boxes.seen().size(), 1);
     const SeenBox box = boxes.seen().first();
     QCOMPARE(box.caption, QStringLiteral("KV"));
     QCOMPARE(box.text, QStringLiteral("Device Is Not Ready!"));
@@ -202,12 +209,13 @@ void TestNavigation::openingADirectoryMovesOnlyThatPanesFiles()
 {
     TestDir dir;
     QVERIFY(dir.mkdir("sub") && dir.write("sub/inner.txt", "x") && dir.write("outer.txt", "x"));
-    QVERIFY(m_left->dir->setPath(dir.path()));
-    QVERIFY(m_right->dir->setPath(dir.path()));
-    QCOMPARE(m_right->files(), QStringList{"outer.txt"});
+    QVERIFY(readPath(m_left->dir, dir.path()));
+    QVERIFY(readPath(m_right->dir, dir.path()));
+    QTRY_COMPARE(m_right->files(), QStringList{"outer.txt"});
+    QTRY_COMPARE(m_left->files(), QStringList{"outer.txt"});
 
-    QVERIFY(m_right->dir->setPath(dir.file("sub")));
-    QCOMPARE(m_right->file->path(), dir.file("sub"));
+    QVERIFY(readPath(m_right->dir, dir.file("sub")));
+    QTRY_COMPARE(m_right->file->path(), dir.file("sub"));
     QCOMPARE(m_right->files(), QStringList{"inner.txt"});
     QCOMPARE(m_left->dir->path(), dir.path());
     QCOMPARE(m_left->file->path(), dir.path());
@@ -219,12 +227,17 @@ void TestNavigation::unreadableDirectoryLeavesAnEmptyFileList()
     // The directory list reached it, then it went before the file list could read it.
     TestDir dir;
     QVERIFY(dir.mkdir("brief") && dir.write("brief/old.txt", "x"));
-    QVERIFY(m_left->dir->setPath(dir.file("brief")));
-    QCOMPARE(m_left->files(), QStringList{"old.txt"});
+    QVERIFY(readPath(m_left->dir, dir.file("brief")));
+    QTRY_COMPARE(m_left->files(), QStringList{"old.txt"});
+    m_left->file->setFollowing(false);
     QCOMPARE(::unlink(dir.file("brief/old.txt").constData()), 0);
     QCOMPARE(::rmdir(dir.file("brief").constData()), 0);
+    m_left->file->setPath("/");
+    QVERIFY(waitForRead(m_left->file));
 
+    QSignalSpy ended(m_left->file, &FileList::readEnded);
     navigation::directoryStep(m_left->pane);
+    QVERIFY(ended.wait());
     QCOMPARE(m_left->file->path(), dir.file("brief"));
     QCOMPARE(m_left->files(), QStringList());
 }
@@ -235,26 +248,28 @@ void TestNavigation::keyboardAloneNavigatesAPane()
     QVERIFY(dir.write("top.txt", "x") && dir.mkdir("sub") && dir.write("sub/deep.txt", "x"));
     const QList<platform::Volume> volumes{{"/", {}}, {dir.path(), {}}};
     BoxCloser boxes;
-    m_right->drive->setVolumeSource([&] { return volumes; });
+    m_right->drive->setVolumeSource([volumes] { return volumes; });
+    QTRY_COMPARE(m_right->drive->count(), 2);
     m_right->drive->setCurrentIndex(0);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
     m_right->drive->setFocus();
     QTest::keyClick(m_right->drive, Qt::Key_Down);
+    QTRY_COMPARE(m_right->file->path(), dir.path());
     QCOMPARE(m_right->dir->path(), dir.path());
     QCOMPARE(m_right->files(), QStringList{"top.txt"});
 
     m_right->dir->setFocus();
     QTest::keyClick(m_right->dir, Qt::Key_Down);
     QTest::keyClick(m_right->dir, Qt::Key_Return);
+    QTRY_COMPARE(m_right->file->path(), dir.file("sub"));
     QCOMPARE(m_right->dir->path(), dir.file("sub"));
-    QCOMPARE(m_right->file->path(), dir.file("sub"));
     QCOMPARE(m_right->files(), QStringList{"deep.txt"});
 
     QTest::keyClick(m_right->dir, Qt::Key_Home);
     QTest::keyClick(m_right->dir, Qt::Key_Enter);
-    QCOMPARE(m_right->file->path(), QByteArray("/"));
+    QTRY_COMPARE(m_right->file->path(), QByteArray("/"));
     QCOMPARE(boxes.seen().size(), 0);
 }
 

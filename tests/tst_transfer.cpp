@@ -103,7 +103,7 @@ private slots:
     void shortCopyShowsNoDialog();
     void cancelLeavesNoTrace_data();
     void cancelLeavesNoTrace();
-    void closingTheWindowCancelsFirst();
+    void closingTheWindowEndsAtOnce();
 
 private:
     // The window on the home directory, the right pane on the stick, `name`
@@ -150,7 +150,8 @@ bool TestTransfer::open(const QByteArray &name)
     m_window = std::make_unique<MainWindow>();
     auto *file1 = m_window->findChild<FileList *>("File1");
     auto *file2 = m_window->findChild<FileList *>("File2");
-    if (!m_window->findChild<DirList *>("Dir2")->setPath(m_stick->path()) || !select(file1, name))
+    if (!readPath(m_window->findChild<DirList *>("Dir2"), m_stick->path())
+        || !QTest::qWaitFor([&] { return file2->path() == m_stick->path() && select(file1, name); }))
         return false;
     connect(file1->model(), &QAbstractItemModel::modelReset, m_window.get(),
             [this] { m_refreshed.append("File1"); });
@@ -197,8 +198,9 @@ void TestTransfer::jobDestroyedMidwayLeavesNoTrace()
     job->start();
     QVERIFY(progressed.wait());
 
+    // Nothing waits for the transfer: it stops and cleans up on its own.
     job.reset();
-    QCOMPARE(stickEntries(), QByteArrayList{"big"});
+    QTRY_COMPARE(stickEntries(), QByteArrayList{"big"});
     QCOMPARE(TestDir::readFile(m_stick->path() + "/big"), QByteArray("old"));
     QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
 }
@@ -241,8 +243,9 @@ void TestTransfer::longCopyLeavesTheWindowAlive()
     QTest::mouseClick(button("copy1"), Qt::LeftButton);
     QVERIFY(m_refreshed.isEmpty());
 
-    // Nothing else runs meanwhile: the window takes no click and no key, and
-    // a command started from code does nothing.
+    // Nothing else runs meanwhile: the window's controls but Exit are
+    // disabled, so it takes no click and no key, and a command started from
+    // code does nothing.
     QTest::mouseClick(button("erase1"), Qt::LeftButton);
     button("erase1")->setFocus();
     QTest::keyClick(button("erase1"), Qt::Key_Space);
@@ -254,11 +257,12 @@ void TestTransfer::longCopyLeavesTheWindowAlive()
     QVERIFY(m_home.exists("big"));
     QVERIFY(m_refreshed.isEmpty());
 
-    QVERIFY(dialog());
-    QTRY_VERIFY(dialog()->isVisible());
+    QTRY_VERIFY(dialog() && dialog()->isVisible());
     QVERIFY(clock.elapsed() >= 450);
     QCOMPARE(dialog()->windowTitle(), QStringLiteral("Copying big"));
-    QCOMPARE(dialog()->windowModality(), Qt::WindowModal);
+    // Not modal: Exit still works.
+    QCOMPARE(dialog()->windowModality(), Qt::NonModal);
+    QVERIFY(button("Command1")->isEnabled());
     QTest::mouseClick(button("erase1"), Qt::LeftButton);
     QVERIFY(m_home.exists("big"));
 
@@ -324,7 +328,7 @@ void TestTransfer::cancelLeavesNoTrace()
         QVERIFY(TestDir::writeFile(m_stick->path() + "/big", old));
     QVERIFY(open("big"));
 
-    // The question comes first, within the click.
+    // The question comes first.
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
@@ -332,9 +336,9 @@ void TestTransfer::cancelLeavesNoTrace()
     });
     answer.start(10);
     QTest::mouseClick(button(command.constData()), Qt::LeftButton);
-    answer.stop();
 
     QTRY_VERIFY(dialog() && dialog()->isVisible());
+    answer.stop();
     QVERIFY(m_refreshed.isEmpty());
     if (how == "button")
         QTest::mouseClick(dialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
@@ -352,26 +356,25 @@ void TestTransfer::cancelLeavesNoTrace()
     QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
 }
 
-void TestTransfer::closingTheWindowCancelsFirst()
+void TestTransfer::closingTheWindowEndsAtOnce()
 {
     REQUIRE_STICK(*m_stick);
     QVERIFY(open("big"));
     QTest::mouseClick(button("copy1"), Qt::LeftButton);
+    QTRY_VERIFY(dialog() && dialog()->isVisible());
 
-    // The window stays until the transfer has stopped, then goes, and the
-    // program ends.
-    bool closedAtOnce = true;
-    QTimer::singleShot(200, m_window.get(), [&] { closedAtOnce = m_window->close(); });
+    // The window closes and the program ends without waiting for the
+    // transfer, which stops and takes its traces with it on its own.
+    QTimer::singleShot(0, m_window.get(), [&] { m_window->close(); });
     QTimer stuck;
     stuck.setSingleShot(true);
     connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    stuck.start(20000);
+    stuck.start(5000);
     QCOMPARE(QApplication::exec(), 0);
-
-    QVERIFY(!closedAtOnce);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
-    QCOMPARE(stickEntries(), QByteArrayList{});
+    m_window.reset();
+
+    QTRY_COMPARE(stickEntries(), QByteArrayList{});
     QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
 }
 

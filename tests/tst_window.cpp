@@ -167,9 +167,10 @@ void TestWindow::controls()
     QAccessibleInterface *spokenAs =
         QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
     QVERIFY(spokenAs);
-    if (auto *drives = qobject_cast<const DriveList *>(widget))
+    if (auto *drives = qobject_cast<const DriveList *>(widget)) {
+        QTRY_VERIFY(!drives->currentText().isEmpty()); // once the mount table is read
         QCOMPARE(spokenAs->text(QAccessible::Name), drives->currentText());
-    else
+    } else
         QCOMPARE(spokenAs->text(QAccessible::Name), spoken);
     if (qobject_cast<const QLabel *>(widget))
         QCOMPARE(spokenAs->text(QAccessible::Description), QStringLiteral("Time and date"));
@@ -353,15 +354,14 @@ void TestWindow::transferButtons()
 
     auto *file1 = control<FileList>("File1");
     auto *file2 = control<FileList>("File2");
-    QVERIFY(control<DirList>("Dir2")->setPath(top.file("sub")));
-    QCOMPARE(file2->path(), top.file("sub"));
-    QVERIFY(select(file1, "a"));
-    QVERIFY(select(file2, "b"));
+    QVERIFY(readPath(control<DirList>("Dir2"), top.file("sub")));
+    QTRY_COMPARE(file2->path(), top.file("sub"));
+    QTRY_VERIFY(select(file1, "a"));
+    QTRY_VERIFY(select(file2, "b"));
 
-    // Copy and Move go on after the click, their bytes on a worker; the
-    // window's wait cursor stands until they have read the lists again. Erase
-    // is done within the click.
-    const bool transferring = !button.startsWith("erase");
+    // A command goes on after the click, its steps answered by workers.
+    // Until its file operation ends, the window takes nothing but Exit and
+    // shows the wait cursor; the lists are read again after that.
     QList<int> cursors;
     QObject watching;
     for (FileList *list : {file1, file2}) {
@@ -370,11 +370,14 @@ void TestWindow::transferButtons()
         });
     }
     control<QPushButton>(button.toLatin1().constData())->click();
-    QCOMPARE(cursors.isEmpty(), transferring);
+    QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
+    for (const char *name : {"Drive1", "Dir1", "File1", "Drive2", "Dir2", "File2", "copy1",
+                             "move1", "erase1", "copy2", "move2", "erase2"})
+        QVERIFY2(!control<QWidget>(name)->isEnabled(), name);
+    QVERIFY(control<QPushButton>("Command1")->isEnabled());
     QTRY_COMPARE(cursors.size(), 2);
-    const int shape = transferring ? Qt::WaitCursor : Qt::ArrowCursor;
-    QCOMPARE(cursors, QList<int>({shape, shape}));
-    QTRY_COMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(cursors, QList<int>({Qt::ArrowCursor, Qt::ArrowCursor}));
+    QVERIFY(control<QWidget>("File1")->isEnabled());
 
     QCOMPARE(QDir(QString::fromUtf8(top.path())).entryList(QDir::Files), left);
     QCOMPARE(QDir(QString::fromUtf8(top.file("sub"))).entryList(QDir::Files), right);
@@ -389,15 +392,16 @@ void TestWindow::panesFollowTheirLists()
     auto *file2 = control<FileList>("File2");
     const QByteArray top = m_top.path();
 
-    QVERIFY(control<DirList>("Dir2")->setPath(m_top.file("sub")));
-    QCOMPARE(file2->path(), m_top.file("sub"));
+    QVERIFY(readPath(control<DirList>("Dir2"), m_top.file("sub")));
+    QTRY_COMPARE(file2->path(), m_top.file("sub"));
     QCOMPARE(file1->path(), top);
 
     // A change of Drive1 takes the left pane to that drive, and only it.
     auto *drive1 = control<DriveList>("Drive1");
+    QTRY_VERIFY(!drive1->drive().isEmpty());
     emit drive1->changed();
+    QTRY_COMPARE(file1->path(), drive1->drive());
     QCOMPARE(dir1->path(), drive1->drive());
-    QCOMPARE(file1->path(), drive1->drive());
     QCOMPARE(file2->path(), m_top.file("sub"));
 }
 
@@ -434,7 +438,7 @@ void TestWindow::textFitsTheDesktopFont()
 
     // A directory three levels down shows its whole name.
     auto *dir1 = control<DirList>("Dir1");
-    QVERIFY(dir1->setPath(m_top.path()));
+    QVERIFY(readPath(dir1, m_top.path()));
     const int row = int(shownNames(dir1).lastIndexOf("Documents"));
     QVERIFY(row > 0);
     QVERIFY(dir1->model()->index(row, 0).data(DirTreeModel::LevelRole).toInt() >= 3);
