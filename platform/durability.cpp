@@ -1,0 +1,275 @@
+#include "platform/durability.h"
+
+#include "platform/blockingcall.h"
+#include "platform/fd.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
+#include <libmount.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct Mount
+{
+    QByteArray point;
+    QByteArray type;
+    QByteArray source;
+    dev_t device = 0;
+};
+
+QByteArray text(const char *field)
+{
+    return field ? QByteArray(field) : QByteArray();
+}
+
+// libmount undoes the mount table's escapes, which a stick's label often
+// needs: udisks mounts it on a directory named after its label.
+QList<Mount> parseMounts(const QByteArray &mountInfo)
+{
+    QList<Mount> mounts;
+    if (mountInfo.isEmpty())
+        return mounts;
+    std::unique_ptr<FILE, int (*)(FILE *)> stream(
+        ::fmemopen(const_cast<char *>(mountInfo.constData()), size_t(mountInfo.size()), "r"),
+        &::fclose);
+    std::unique_ptr<libmnt_table, void (*)(libmnt_table *)> table(mnt_new_table(),
+                                                                  &mnt_unref_table);
+    std::unique_ptr<libmnt_iter, void (*)(libmnt_iter *)> next(mnt_new_iter(MNT_ITER_FORWARD),
+                                                              &mnt_free_iter);
+    if (!stream || !table || !next
+        || mnt_table_parse_stream(table.get(), stream.get(), "mountinfo") != 0)
+        return mounts;
+    libmnt_fs *fs = nullptr;
+    while (mnt_table_next_fs(table.get(), next.get(), &fs) == 0)
+        mounts.append({text(mnt_fs_get_target(fs)), text(mnt_fs_get_fstype(fs)),
+                       text(mnt_fs_get_source(fs)), mnt_fs_get_devno(fs)});
+    return mounts;
+}
+
+// The mount with the longest mount point that holds `path`; of two on the
+// same point the later one, which hides the other.
+const Mount *mountHolding(const QList<Mount> &mounts, const QByteArray &path)
+{
+    const Mount *best = nullptr;
+    for (const Mount &mount : mounts) {
+        const bool holds = mount.point == "/" || path == mount.point
+                           || path.startsWith(mount.point + '/');
+        if (holds && (!best || mount.point.size() >= best->point.size()))
+            best = &mount;
+    }
+    return best;
+}
+
+// close() and fsync() are where these report that a write did not make it.
+bool reportsErrorsLate(const QByteArray &type)
+{
+    static const QSet<QByteArray> network = {
+        "ceph", "coda", "lustre", "orangefs", "beegfs", "gpfs", "ocfs2", "gfs2",
+        // a host's directory shared into a virtual machine, as 9p is
+        "virtiofs",
+    };
+    return mnt_fstype_is_netfs(type.constData()) || network.contains(type) || type == "fuse"
+           || type == "fuseblk" || type.startsWith("fuse.");
+}
+
+// A directory along a device's sysfs path that is a bus a person plugs disks
+// into: a USB root hub, an MMC/SD or Memory Stick host, a FireWire node or
+// controller, anything of Thunderbolt's.
+bool isPluggableBus(const QByteArray &name)
+{
+    for (const QByteArray bus : {"usb", "mmc", "memstick", "fw", "fw-host"}) {
+        bool numbered = false;
+        if (name.startsWith(bus))
+            name.mid(bus.size()).toUInt(&numbered);
+        if (numbered)
+            return true;
+    }
+    return name.contains("firewire") || name.contains("ieee1394") || name.contains("thunderbolt");
+}
+
+QByteArray resolved(const QByteArray &path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
+                                                      &std::free);
+    return real ? QByteArray(real.get()) : QByteArray();
+}
+
+QByteArray attribute(const QByteArray &path)
+{
+    Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return {};
+    char buffer[4096];
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, n).trimmed() : QByteArray();
+}
+
+bool exists(const QByteArray &path)
+{
+    return ::access(path.constData(), F_OK) == 0;
+}
+
+QByteArrayList entries(const QByteArray &directory)
+{
+    QByteArrayList names;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(directory.constData()), &::closedir);
+    while (const dirent *entry = dir ? ::readdir(dir.get()) : nullptr) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    return names;
+}
+
+// Follows one file system down through its block devices. Each device is
+// looked at once, so a loop device backed by a file on itself, or a sysfs
+// tree that links in a circle, ends; and no deeper than a real stack goes.
+class Classifier
+{
+public:
+    Classifier(const QByteArray &mountInfo, const QByteArray &sysfsRoot)
+        : m_mounts(parseMounts(mountInfo)), m_sysfs(resolved(sysfsRoot))
+    {
+    }
+
+    Durability ofPath(const QByteArray &path)
+    {
+        const Mount *mount = mountHolding(m_mounts, path);
+        if (!mount)
+            return Durability::Cached;
+        if (reportsErrorsLate(mount->type))
+            return Durability::FlushBeforeDone;
+        return ofDevice(deviceOf(*mount));
+    }
+
+private:
+    static constexpr int maxDepth = 16;
+
+    // btrfs shows a device number that no block device has; its source still
+    // names the device, by its kernel name or its device-mapper name.
+    QByteArray deviceOf(const Mount &mount) const
+    {
+        if (major(mount.device) != 0)
+            return m_sysfs + "/dev/block/" + QByteArray::number(major(mount.device)) + ':'
+                   + QByteArray::number(minor(mount.device));
+        if (!mount.source.startsWith("/dev/"))
+            return {};
+        const QByteArray name = mount.source.mid(mount.source.lastIndexOf('/') + 1);
+        if (!mount.source.startsWith("/dev/mapper/"))
+            return m_sysfs + "/class/block/" + name;
+        for (const QByteArray &device : entries(m_sysfs + "/block")) {
+            if (attribute(m_sysfs + "/block/" + device + "/dm/name") == name)
+                return m_sysfs + "/block/" + device;
+        }
+        return {};
+    }
+
+    Durability ofDevice(const QByteArray &link)
+    {
+        QByteArray device = resolved(link);
+        if (m_sysfs.isEmpty() || device.isEmpty() || m_depth >= maxDepth || m_seen.contains(device))
+            return Durability::Cached;
+        m_seen.insert(device);
+        if (exists(device + "/partition"))
+            device = device.left(device.lastIndexOf('/'));
+        if (isPluggedIn(device))
+            return Durability::FlushBeforeDone;
+        ++m_depth;
+        const Durability below = ofLayersBelow(device);
+        --m_depth;
+        return below;
+    }
+
+    // The disks a device-mapper or md device is made of, or a loop device's backing file.
+    Durability ofLayersBelow(const QByteArray &device)
+    {
+        for (const QByteArray &slave : entries(device + "/slaves")) {
+            if (ofDevice(device + "/slaves/" + slave) == Durability::FlushBeforeDone)
+                return Durability::FlushBeforeDone;
+        }
+        const QByteArray backingFile = attribute(device + "/loop/backing_file");
+        return backingFile.isEmpty() ? Durability::Cached : ofPath(backingFile);
+    }
+
+    // A device and its parents up to the bus: a pluggable bus on the way, or
+    // a removable flag, "1" on a disk and "removable" on a USB or PCI device
+    // (a PCIe disk behind a Thunderbolt port is one).
+    bool isPluggedIn(const QByteArray &device) const
+    {
+        const QByteArray top = m_sysfs + "/devices";
+        for (QByteArray at = device; at.startsWith(top + '/'); at.truncate(at.lastIndexOf('/'))) {
+            const QByteArray removable = attribute(at + "/removable");
+            if (removable == "1" || removable == "removable"
+                || isPluggableBus(at.mid(at.lastIndexOf('/') + 1)))
+                return true;
+        }
+        return false;
+    }
+
+    QList<Mount> m_mounts;
+    QByteArray m_sysfs;
+    QSet<QByteArray> m_seen;
+    int m_depth = 0;
+};
+
+QMutex sysfsRootLock;
+QByteArray sysfsRootPath = "/sys";
+
+QByteArray sysfsRoot()
+{
+    QMutexLocker lock(&sysfsRootLock);
+    return sysfsRootPath;
+}
+
+QByteArray readWhole(const char *path)
+{
+    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return {};
+    QByteArray all;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
+        all.append(buffer, n);
+    return all;
+}
+
+} // namespace
+
+Durability durabilityOfPath(const QByteArray &path, const QByteArray &mountInfo,
+                            const QByteArray &sysfsRoot)
+{
+    assertBlockingAllowed("durabilityOfPath");
+    return Classifier(mountInfo, sysfsRoot).ofPath(path);
+}
+
+std::optional<Durability> durabilityOf(const QByteArray &directory)
+{
+    assertBlockingAllowed("durabilityOf");
+    const QByteArray path = resolved(directory);
+    const QByteArray mountInfo = readWhole("/proc/self/mountinfo");
+    if (path.isEmpty() || mountInfo.isEmpty())
+        return std::nullopt;
+    return durabilityOfPath(path, mountInfo, sysfsRoot());
+}
+
+void setSysfsRoot(const QByteArray &root)
+{
+    QMutexLocker lock(&sysfsRootLock);
+    sysfsRootPath = root.isEmpty() ? QByteArray("/sys") : root;
+}
+
+} // namespace platform
