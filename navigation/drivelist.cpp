@@ -1,5 +1,6 @@
 #include "navigation/drivelist.h"
 
+#include "navigation/shownname.h"
 #include "platform/fileops.h"
 #include "platform/volumes.h"
 
@@ -7,12 +8,15 @@
 
 namespace {
 
+// The mount point, and the label after it, each isolated from the other so
+// that right-to-left names in both cannot trade places.
 QString shownText(const platform::Volume &volume)
 {
-    const QString mountPoint = QFile::decodeName(volume.mountPoint);
+    const QString mountPoint = navigation::shownName(volume.mountPoint);
     if (volume.label.isEmpty())
         return mountPoint;
-    return mountPoint + QStringLiteral("  [") + QFile::decodeName(volume.label) + u']';
+    return navigation::isolated(mountPoint) + QStringLiteral("  [")
+           + navigation::isolated(navigation::shownName(volume.label)) + u']';
 }
 
 } // namespace
