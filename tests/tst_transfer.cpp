@@ -216,7 +216,7 @@ void TestTransfer::dialogFollowsAMove()
     job.start();
 
     QTRY_VERIFY(dialog->isVisible());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving moved"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving \u2068moved\u2069"));
     auto *bytes = dialog->findChild<QLabel *>("bytes");
     QTRY_VERIFY2(bytes->text().endsWith(QStringLiteral(" of 128.00 MiB")), qPrintable(bytes->text()));
     QVERIFY(dialog->findChild<QProgressBar *>()->value() > 0);
@@ -257,7 +257,7 @@ void TestTransfer::longCopyLeavesTheWindowAlive()
     QVERIFY(dialog());
     QTRY_VERIFY(dialog()->isVisible());
     QVERIFY(clock.elapsed() >= 450);
-    QCOMPARE(dialog()->windowTitle(), QStringLiteral("Copying big"));
+    QCOMPARE(dialog()->windowTitle(), QStringLiteral("Copying \u2068big\u2069"));
     QCOMPARE(dialog()->windowModality(), Qt::WindowModal);
     QTest::mouseClick(button("erase1"), Qt::LeftButton);
     QVERIFY(m_home.exists("big"));
