@@ -1,6 +1,6 @@
 #include "navigation/dirtreemodel.h"
 
-#include <QFile>
+#include "navigation/shownname.h"
 
 void DirTreeModel::setTree(QList<QByteArray> components, QList<QByteArray> children)
 {
@@ -43,8 +43,8 @@ QVariant DirTreeModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return QFile::decodeName(child ? m_children.at(row - m_components.size())
-                                       : m_components.at(row));
+        return navigation::shownName(child ? m_children.at(row - m_components.size())
+                                           : m_components.at(row));
     case Qt::DecorationRole:
         return child ? m_closed : m_open;
     case LevelRole:

@@ -1,20 +1,23 @@
 #include "navigation/drivelist.h"
 
+#include "navigation/shownname.h"
 #include "platform/fileops.h"
 #include "platform/mountwatch.h"
 #include "platform/reader.h"
 #include "platform/volumes.h"
 
-#include <QFile>
 
 namespace {
 
+// The mount point, and the label after it, each isolated from the other so
+// that right-to-left names in both cannot trade places.
 QString shownText(const platform::Volume &volume)
 {
-    const QString mountPoint = QFile::decodeName(volume.mountPoint);
+    const QString mountPoint = navigation::shownName(volume.mountPoint);
     if (volume.label.isEmpty())
         return mountPoint;
-    return mountPoint + QStringLiteral("  [") + QFile::decodeName(volume.label) + u']';
+    return navigation::isolated(mountPoint) + QStringLiteral("  [")
+           + navigation::isolated(navigation::shownName(volume.label)) + u']';
 }
 
 } // namespace
@@ -75,7 +78,7 @@ void DriveList::fill(const QList<platform::Volume> &volumes)
         // A drive that went away stays shown while it is the current one:
         // the directory list may still stand on it.
         if (index < 0 && !current.isEmpty()) {
-            addItem(QFile::decodeName(current), current);
+            addItem(navigation::shownName(current), current);
             index = count() - 1;
         }
     }

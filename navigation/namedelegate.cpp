@@ -17,6 +17,14 @@ int depthOf(const QModelIndex &index)
     return std::max(1, last.data(NameDelegate::LevelRole).toInt());
 }
 
+// A tooltip takes text that looks like markup as rich text, and would load
+// any image that it names: the name goes in escaped, as rich text of its own.
+QString plainTip(const QString &text)
+{
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped()
+           + QStringLiteral("</p>");
+}
+
 } // namespace
 
 void NameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -31,8 +39,8 @@ bool NameDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     if (isCut(shifted(option, index), index))
-        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view,
-                           option.rect);
+        QToolTip::showText(event->globalPos(), plainTip(index.data(Qt::DisplayRole).toString()),
+                           view, option.rect);
     else
         QToolTip::hideText();
     return true;

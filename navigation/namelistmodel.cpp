@@ -1,6 +1,6 @@
 #include "navigation/namelistmodel.h"
 
-#include <QFile>
+#include "navigation/shownname.h"
 
 void NameListModel::setNames(QList<QByteArray> names)
 {
@@ -29,6 +29,6 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_names.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return QFile::decodeName(m_names.at(index.row()));
+        return navigation::shownName(m_names.at(index.row()));
     return {};
 }

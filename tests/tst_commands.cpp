@@ -348,7 +348,7 @@ void TestCommands::replaceQuestion()
 
     QCOMPARE(answerer.asked.size(), 1);
     const QString question = answerer.asked.first();
-    QVERIFY2(question.contains("\"letter\"") && question.contains("16 bytes")
+    QVERIFY2(question.contains(u"\"\u2068letter\u2069\"") && question.contains("16 bytes")
                  && question.contains("29 bytes"),
              qPrintable(question));
     QCOMPARE(answerer.defaultButton, QStringLiteral("skip"));

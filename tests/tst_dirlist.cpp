@@ -278,7 +278,7 @@ void TestDirList::namesKeepTheirBytes()
     list.setCurrentIndex(list.model()->index(list.model()->rowCount() - 1, 0));
     QTest::keyClick(&list, Qt::Key_Return);
     QTRY_COMPARE(list.path(), dir.file(latin1 + "/d\xfc"));
-    QCOMPARE(list.currentIndex().data().toString(), QFile::decodeName("d\xfc"));
+    QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("d\\xFC"));
 }
 
 void TestDirList::failedOpenPutsTheHighlightBack_data()

@@ -294,7 +294,7 @@ void TestDriveList::mountPointKeepsItsBytes()
     QVERIFY(drives(list).contains(point));
     list.setCurrentIndex(list.findData(point));
     QCOMPARE(list.drive(), point);
-    QCOMPARE(list.currentText(), QFile::decodeName(point));
+    QCOMPARE(list.currentText(), QFile::decodeName(dir.path()) + QStringLiteral("/a b\\tc\\\\d\\ne\\xE9"));
 }
 
 void TestDriveList::driveThatWentAwayStaysCurrent()
@@ -334,7 +334,7 @@ void TestDriveList::pickingAnotherDriveRaisesChanged()
     QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(list.drive(), QByteArray("/media/one"));
-    QCOMPARE(list.currentText(), QStringLiteral("/media/one  [ONE]"));
+    QCOMPARE(list.currentText(), QStringLiteral("\u2068/media/one\u2069  [\u2068ONE\u2069]"));
 
     // Picking the drive that is already current is no change.
     list.setCurrentIndex(1);

@@ -218,7 +218,7 @@ void TestTransfer::dialogFollowsAMove()
     job.start();
 
     QTRY_VERIFY(dialog->isVisible());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving moved"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving \u2068moved\u2069"));
     auto *bytes = dialog->findChild<QLabel *>("bytes");
     QTRY_VERIFY2(bytes->text().endsWith(QStringLiteral(" of 128.00 MiB")), qPrintable(bytes->text()));
     QVERIFY(dialog->findChild<QProgressBar *>()->value() > 0);
@@ -259,7 +259,7 @@ void TestTransfer::longCopyLeavesTheWindowAlive()
 
     QTRY_VERIFY(dialog() && dialog()->isVisible());
     QVERIFY(clock.elapsed() >= 450);
-    QCOMPARE(dialog()->windowTitle(), QStringLiteral("Copying big"));
+    QCOMPARE(dialog()->windowTitle(), QStringLiteral("Copying \u2068big\u2069"));
     // Not modal: Exit still works.
     QCOMPARE(dialog()->windowModality(), Qt::NonModal);
     QVERIFY(button("Command1")->isEnabled());

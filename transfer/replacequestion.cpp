@@ -1,8 +1,9 @@
 #include "transfer/replacequestion.h"
 
+#include "navigation/shownname.h"
 #include "platform/fileinfo.h"
 
-#include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,22 +12,56 @@ namespace transfer {
 
 namespace {
 
+// The locale's long time format, the one that gives the seconds, less its
+// time zone: both times are the user's own.
+QString timeWithSeconds(const QLocale &locale)
+{
+    const QString full = locale.timeFormat(QLocale::LongFormat);
+    QString format;
+    bool quoted = false;
+    for (const QChar c : full) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            format += c;
+    }
+    // What held the zone: brackets, and a comma or space beside it.
+    format.remove(QStringLiteral("()")).remove(QStringLiteral("[]"));
+    const auto stray = [](QChar c) { return c.isSpace() || c == u','; };
+    while (!format.isEmpty() && stray(format.front()))
+        format.remove(0, 1);
+    while (!format.isEmpty() && stray(format.back()))
+        format.chop(1);
+    return format;
+}
+
 QString describe(const platform::FileInfo &file)
 {
     const QLocale locale;
+    const QString format = locale.dateFormat(QLocale::ShortFormat) + u' ' + timeWithSeconds(locale);
     return QMessageBox::tr("%1 bytes, modified %2")
-        .arg(locale.toString(file.size), locale.toString(file.modified, QLocale::ShortFormat));
+        .arg(locale.toString(file.size), locale.toString(file.modified, format));
+}
+
+// Two saves within one second show the same time: the nanoseconds decide.
+QString whichIsNewer(const platform::FileInfo &source, const platform::FileInfo &existing)
+{
+    if (source.modifiedNsecs > existing.modifiedNsecs)
+        return QMessageBox::tr("The new file is newer.");
+    if (source.modifiedNsecs < existing.modifiedNsecs)
+        return QMessageBox::tr("The existing file is newer.");
+    return QMessageBox::tr("Both files were last modified at the same time.");
 }
 
 QString directoryOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    return QFile::decodeName(slash <= 0 ? QByteArray("/") : path.left(slash));
+    return navigation::shownName(slash <= 0 ? QByteArray("/") : path.left(slash));
 }
 
 QString baseName(const QByteArray &path)
 {
-    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    return navigation::shownName(path.mid(path.lastIndexOf('/') + 1));
 }
 
 } // namespace
@@ -39,9 +74,14 @@ bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileI
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QMessageBox::tr("Replace file?"));
     box.setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
-                    .arg(baseName(target), directoryOf(target)));
-    box.setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n\nReplace it with the new one?")
-                               .arg(describe(existing), describe(source)));
+                    .arg(navigation::isolated(baseName(target)),
+                         navigation::isolated(directoryOf(target))));
+    box.setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
+                               .arg(describe(existing), describe(source),
+                                    whichIsNewer(source, existing)));
+    // setTextFormat() reaches the first label only.
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     QPushButton *replace = box.addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);
     QPushButton *skip = box.addButton(QMessageBox::tr("&Skip"), QMessageBox::RejectRole);
     replace->setObjectName(QStringLiteral("replace"));

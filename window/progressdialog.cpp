@@ -1,8 +1,8 @@
 #include "window/progressdialog.h"
 
+#include "navigation/shownname.h"
 #include "transfer/transferjob.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -17,7 +17,8 @@ constexpr int barSteps = 1000;
 QString title(const transfer::TransferJob &job)
 {
     const QByteArray source = job.source();
-    const QString name = QFile::decodeName(source.mid(source.lastIndexOf('/') + 1));
+    const QString name =
+        navigation::isolated(navigation::shownName(source.mid(source.lastIndexOf('/') + 1)));
     return job.kind() == transfer::TransferJob::Kind::Copy
                ? ProgressDialog::tr("Copying %1").arg(name)
                : ProgressDialog::tr("Moving %1").arg(name);

@@ -152,7 +152,9 @@ if [ -n "$stick_mounted" ]; then
     click_file1
     xdotool key Home End
     click_copy1
-    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^Copying zbig' | head -n 1) ||
+    # The dialog's title holds the name isolated, between U+2068 and U+2069.
+    progress_title='^Copying .*zbig'
+    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name "$progress_title" | head -n 1) ||
         fail "no progress dialog for a long copy"
 
     # The window repaints meanwhile: the clock label, grabbed alone at its
@@ -166,14 +168,14 @@ if [ -n "$stick_mounted" ]; then
     done
     [ "$(cksum "$work"/clock-*.png | cut -d' ' -f1 | sort -u | wc -l)" -ge 2 ] ||
         fail "the window did not repaint during the copy"
-    [ -n "$(ls -A "$top/sub/stick")" ] || [ -n "$(xdotool search --onlyvisible --name '^Copying zbig')" ] ||
+    [ -n "$(ls -A "$top/sub/stick")" ] || [ -n "$(xdotool search --onlyvisible --name "$progress_title")" ] ||
         fail "the copy ended before it could be cancelled"
 
     # Esc in the dialog cancels: nothing on the stick, not even a temporary
     # file, and the source whole.
     timeout 15 xdotool windowfocus --sync "$dialog" || fail "the dialog did not take the focus"
     xdotool key Escape
-    wait_until "the dialog did not go after Esc" eval '! xdotool search --onlyvisible --name "^Copying zbig" >/dev/null'
+    wait_until "the dialog did not go after Esc" eval '! xdotool search --onlyvisible --name "$progress_title" >/dev/null'
     [ -z "$(ls -A "$top/sub/stick")" ] || fail "the cancelled copy left on the stick: $(ls -A "$top/sub/stick")"
     [ "$(cksum <"$top/zbig")" = "$sum" ] || fail "the source of the cancelled copy changed"
     timeout 15 xdotool windowfocus --sync "$window" || fail "the window did not take the focus back"

@@ -1,0 +1,21 @@
+#pragma once
+
+class QByteArray;
+class QString;
+
+namespace navigation {
+
+// The text that shows a file name, or a path, from the file system's bytes.
+// Ordinary names, in any script, show as they are. What could hide or
+// disguise a name shows as an escape: \n, \t and \r, the other control
+// characters and every byte that is not UTF-8 as \xNN, the C1 controls, the
+// bidirectional formatting characters and the line and paragraph separators
+// as \uNNNN, and a backslash as \\. Two different names never show alike.
+QString shownName(const QByteArray &name);
+
+// A shown name set between U+2068 FIRST STRONG ISOLATE and U+2069 POP
+// DIRECTIONAL ISOLATE, to stand inside a sentence: it takes its direction
+// from its own first letter, and nothing in it reorders the words around it.
+QString isolated(const QString &shown);
+
+} // namespace navigation

@@ -1,0 +1,449 @@
+#include "navigation/dirtreemodel.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
+#include "navigation/messagebox.h"
+#include "navigation/namelistmodel.h"
+#include "platform/fileinfo.h"
+#include "platform/volumes.h"
+#include "transfer/replacequestion.h"
+#include "transfer/transferjob.h"
+#include "window/progressdialog.h"
+
+#include "testdir.h"
+#include "tooltip.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Tells whether a file has been opened or read since the watch began, from
+// the kernel's own record of it.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QByteArray &path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_ok = m_fd >= 0 && ::inotify_add_watch(m_fd, path.constData(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool isValid() const { return m_ok; }
+    // True when the file was opened or read since the last look.
+    bool touched() const
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+// What a window shows in its labels, top to bottom, and whether each of them
+// takes its text as plain text, whatever the text looks like.
+struct Labels
+{
+    QStringList texts;
+    bool allPlain = true;
+};
+
+Labels labelsOf(const QWidget *window)
+{
+    Labels labels;
+    const QList<QLabel *> children = window->findChildren<QLabel *>();
+    for (const QLabel *label : children) {
+        if (label->text().isEmpty())
+            continue;
+        labels.texts.append(readsAs(label));
+        labels.allPlain = labels.allPlain && label->textFormat() == Qt::PlainText;
+    }
+    return labels;
+}
+
+// Runs `show`, which puts up a modal message box, and once the box is up
+// draws it, reads its labels and closes it with `close`.
+Labels readModalBox(const std::function<void()> &show,
+                    const std::function<void(QMessageBox *)> &close)
+{
+    Labels labels;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        box->grab();
+        labels = labelsOf(box);
+        close(box);
+    });
+    poll.start(10);
+    show();
+    return labels;
+}
+
+// A one-byte file last modified at `time` and `extraNsecs` nanoseconds.
+platform::FileInfo modifiedAt(const QDateTime &time, qint64 extraNsecs = 0)
+{
+    platform::FileInfo info;
+    info.size = 1;
+    info.modified = time;
+    info.modifiedNsecs = time.toMSecsSinceEpoch() * 1000000 + extraNsecs;
+    info.regular = true;
+    return info;
+}
+
+const QString fsi = QStringLiteral("\u2068");
+const QString pdi = QStringLiteral("\u2069");
+
+} // namespace
+
+Q_DECLARE_METATYPE(platform::FileInfo)
+
+class TestNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void rowsShowNamesAsText_data();
+    void rowsShowNamesAsText();
+    void differentNamesNeverShowAlike();
+    void driveListShowsMountPointsAndLabelsAsText();
+
+    void tooltipShowsNamesAsText();
+    void messageBoxShowsMarkupAsText();
+    void questionShowsNamesIsolated_data();
+    void questionShowsNamesIsolated();
+    void dialogShowsNamesIsolated_data();
+    void dialogShowsNamesIsolated();
+
+    void questionGivesSecondsAndWhichIsNewer_data();
+    void questionGivesSecondsAndWhichIsNewer();
+
+private:
+    void sentenceNames();
+
+    TestDir m_dir;
+    // A real image, which a name that is taken for markup would make the
+    // window open and draw, and the name that points at it.
+    QByteArray m_image;
+    QByteArray m_markupName;
+    std::unique_ptr<OpenWatch> m_imageOpened;
+};
+
+void TestNames::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_image = m_dir.file("seen.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(QFile::decodeName(m_image), "PNG"));
+    // A file name holds no slash, but markup reads one from &#47;.
+    m_markupName = "<img src=\"" + QByteArray(m_image).replace("/", "&#47;") + "\">y.txt";
+    QVERIFY(m_dir.write(m_markupName, "x"));
+    m_imageOpened = std::make_unique<OpenWatch>(m_image);
+    QVERIFY(m_imageOpened->isValid());
+}
+
+void TestNames::init()
+{
+    QVERIFY(!m_imageOpened->touched());
+}
+
+void TestNames::rowsShowNamesAsText_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](const char *title, const QByteArray &name, QStringView shown) {
+        QTest::newRow(title) << name << shown.toString();
+    };
+    // Ordinary names show as they are, in any script.
+    row("ASCII with spaces", "my  report .txt", u"my  report .txt");
+    row("accents", "café déjà vu.odt", u"café déjà vu.odt");
+    row("Greek and Cyrillic", "Αθήνα и Москва", u"Αθήνα и Москва");
+    row("Hebrew", "שלום עולם.txt", u"שלום עולם.txt");
+    row("Arabic", "تقرير.pdf", u"تقرير.pdf");
+    row("Japanese", "日本語のファイル", u"日本語のファイル");
+    row("outside the BMP", "\xf0\x9f\x98\x80 \xf0\x90\x8c\xb0", u"\U0001F600 \U00010330");
+    row("the replacement character itself", "caf\xef\xbf\xbd.txt", u"caf\uFFFD.txt");
+    // Control characters show as escapes.
+    row("newline, tab, return", "a\nb\tc\rd", u"a\\nb\\tc\\rd");
+    row("other C0 and DEL", "\x01\x1b[31mred\x7f", u"\\x01\\x1B[31mred\\x7F");
+    row("C1", "a\xc2\x85z\xc2\x9b", u"a\\u0085z\\u009B");
+    row("line and paragraph separators", "a\xe2\x80\xa8z\xe2\x80\xa9", u"a\\u2028z\\u2029");
+    // Bytes that are not UTF-8 show as themselves.
+    row("Latin-1 byte", "caf\xe9.txt", u"caf\\xE9.txt");
+    row("cut sequence", "\xe2\x82!", u"\\xE2\\x82!");
+    row("lone continuation", "\x80\xbf", u"\\x80\\xBF");
+    row("overlong slash", "\xc0\xaf", u"\\xC0\\xAF");
+    row("surrogate", "\xed\xa0\x80", u"\\xED\\xA0\\x80");
+    row("past Unicode", "\xf4\x90\x80\x80", u"\\xF4\\x90\\x80\\x80");
+    // Bidirectional formatting shows as escapes and turns nothing around.
+    row("right-to-left override", "report\xe2\x80\xae" "fdp.exe", u"report\\u202Efdp.exe");
+    row("embeddings and pop", "\xe2\x80\xaa" "a\xe2\x80\xab" "b\xe2\x80\xac\xe2\x80\xad",
+        u"\\u202Aa\\u202Bb\\u202C\\u202D");
+    row("isolates", "\xe2\x81\xa6" "a\xe2\x81\xa7" "b\xe2\x81\xa8" "c\xe2\x81\xa9",
+        u"\\u2066a\\u2067b\\u2068c\\u2069");
+    row("LRM, RLM, ALM", "a\xe2\x80\x8e" "b\xe2\x80\x8f" "c\xd8\x9c", u"a\\u200Eb\\u200Fc\\u061C");
+    // A backslash shows doubled, so that no name can pass for an escape.
+    row("backslash", "a\\b", u"a\\\\b");
+    row("text that reads as an escape", "caf\\xE9.txt", u"caf\\\\xE9.txt");
+}
+
+void TestNames::rowsShowNamesAsText()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    NameListModel files;
+    files.setNames({name});
+    DirTreeModel directories;
+    directories.setTree({"/", name}, {name});
+
+    QCOMPARE(files.index(0).data().toString(), shown);
+    QCOMPARE(directories.index(1).data().toString(), shown);
+    QCOMPARE(directories.index(2).data().toString(), shown);
+    // What a screen reader says is what the row shows.
+    QCOMPARE(files.index(0).data(Qt::AccessibleTextRole).toString(), shown);
+}
+
+void TestNames::differentNamesNeverShowAlike()
+{
+    // Every name of one or two bytes, and names that would collide if an
+    // escape could be told from the text it stands for.
+    QSet<QByteArray> names = {"caf\xe9", "caf\xef\xbf\xbd", "caf\\xE9", "caf\\\\xE9", "caf\\\xe9",
+                              "a\nb", "a\\nb", "a\\\nb", "\\u0085", "\\x85", "\xe2\x80\xae",
+                              "\\u202E", "\\xE2\\x80\\xAE", "\\\xe2\x80\xae"};
+    for (int first = 1; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            if (first == '/' || second == '/')
+                continue;
+            QByteArray name(1, char(first));
+            if (second != 0)
+                name += char(second);
+            names.insert(name);
+        }
+    }
+    NameListModel model;
+    model.setNames(names.values());
+
+    QHash<QString, QByteArray> seen;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString shown = model.index(row).data().toString();
+        const QByteArray name = model.name(row);
+        QVERIFY2(!seen.contains(shown),
+                 qPrintable(QStringLiteral("%1 and %2 both show as %3")
+                                .arg(QString::fromLatin1(name.toHex()),
+                                     QString::fromLatin1(seen.value(shown).toHex()), shown)));
+        seen.insert(shown, name);
+    }
+}
+
+void TestNames::driveListShowsMountPointsAndLabelsAsText()
+{
+    DriveList list;
+    QSignalSpy read(&list, &DriveList::read);
+    list.setVolumeSource([] {
+        return QList<platform::Volume>{{"/", ""},
+                                       {"/media/a\nb", "caf\xe9"},
+                                       {"/mnt/report\xe2\x80\xae" "fdp", ""},
+                                       {"/media/\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xd7\x90"}};
+    });
+    QTRY_VERIFY(!read.isEmpty() && list.count() == 4);
+
+    QCOMPARE(list.itemText(1), fsi + "/media/a\\nb" + pdi + "  [" + fsi + "caf\\xE9" + pdi + "]");
+    QCOMPARE(list.itemText(2), QStringLiteral("/mnt/report\\u202Efdp"));
+    // Right to left on both sides: each stays on its side of the brackets.
+    const QString hebrew = QStringLiteral("/media/שלום"), alef = QStringLiteral("א");
+    QCOMPARE(list.itemText(3), fsi + hebrew + pdi + "  [" + fsi + alef + pdi + "]");
+}
+
+void TestNames::tooltipShowsNamesAsText()
+{
+    const QByteArray bidiName = "quarterly report for the board, version\xe2\x80\xae" "fdp.exe";
+    QVERIFY(m_dir.write(bidiName, "x"));
+    FileList list;
+    QVERIFY(readPath(&list, m_dir.path()));
+    list.resize(169, 110); // as in the window
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto rowOf = [&](const QByteArray &name) {
+        return static_cast<NameListModel *>(list.model())->rowOf(name);
+    };
+
+    const QString markupTip = tooltipOver(&list, rowOf(m_markupName));
+    QVERIFY(tooltipLabel());
+    tooltipLabel()->grab();
+    QVERIFY2(!m_imageOpened->touched(), "the tooltip opened the file its name points at");
+    QCOMPARE(markupTip, QString::fromUtf8(m_markupName));
+
+    QCOMPARE(tooltipOver(&list, rowOf(bidiName)),
+             QStringLiteral("quarterly report for the board, version\\u202Efdp.exe"));
+}
+
+void TestNames::messageBoxShowsMarkupAsText()
+{
+    const QString text = QFile::decodeName(m_markupName);
+    const Labels shown =
+        readModalBox([&] { navigation::showMessage(nullptr, "KV", text); },
+                     [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+
+    QVERIFY2(!m_imageOpened->touched(), "the message box opened the file its text points at");
+    QCOMPARE(shown.texts, QStringList{text});
+    QVERIFY(shown.allPlain);
+}
+
+// Names inside a sentence: each shows escaped and isolated from the words
+// around it, whatever its bytes say about markup or direction.
+void TestNames::sentenceNames()
+{
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shownDirectory");
+    QTest::addColumn<QString>("shownName");
+    const QByteArray here = m_dir.path();
+    const QString shownHere = QFile::decodeName(here);
+    QTest::newRow("markup") << here << m_markupName << shownHere << QString::fromUtf8(m_markupName);
+    QTest::newRow("right-to-left override")
+        << here << QByteArray("report\xe2\x80\xae" "fdp.exe") << shownHere
+        << QStringLiteral("report\\u202Efdp.exe");
+    QTest::newRow("a name that pops the isolate")
+        << here << QByteArray("x\xe2\x81\xa9\xe2\x80\xae" "y") << shownHere
+        << QStringLiteral("x\\u2069\\u202Ey");
+    QTest::newRow("right to left, as it should be")
+        << here << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt") << shownHere
+        << QStringLiteral("שלום.txt");
+    QTest::newRow("newline, in the directory too")
+        << QByteArray("/srv/a\nb\xe2\x80\xae") << QByteArray("c\nd")
+        << QStringLiteral("/srv/a\\nb\\u202E") << QStringLiteral("c\\nd");
+}
+
+void TestNames::questionShowsNamesIsolated_data()
+{
+    sentenceNames();
+}
+
+void TestNames::questionShowsNamesIsolated()
+{
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shownDirectory);
+    QFETCH(QString, shownName);
+    const platform::FileInfo file = modifiedAt(QDateTime(QDate(2026, 12, 13), QTime(4, 29, 31)));
+    bool replaced = true;
+
+    const Labels shown = readModalBox(
+        [&] { replaced = transfer::askReplace(nullptr, directory + '/' + name, file, file); },
+        [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
+
+    QVERIFY(!replaced);
+    QVERIFY2(!m_imageOpened->touched(), "the question opened the file a name points at");
+    QCOMPARE(shown.texts.size(), 2);
+    QCOMPARE(shown.texts.first(), "A file named \"" + fsi + shownName + pdi
+                                      + "\" already exists in " + fsi + shownDirectory + pdi + ".");
+    QVERIFY(shown.allPlain);
+}
+
+void TestNames::dialogShowsNamesIsolated_data()
+{
+    sentenceNames();
+}
+
+void TestNames::dialogShowsNamesIsolated()
+{
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shownName);
+    // Never started: the dialog only shows what it is given.
+    transfer::TransferJob job(transfer::TransferJob::Kind::Copy, directory + '/' + name,
+                              m_dir.file("elsewhere"), platform::Replace::Never);
+    QWidget window;
+    auto *dialog = new ProgressDialog(&job, &window);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->grab();
+
+    QVERIFY2(!m_imageOpened->touched(), "the dialog opened the file a name points at");
+    const QString title = "Copying " + fsi + shownName + pdi;
+    QCOMPARE(dialog->windowTitle(), title);
+    const Labels shown = labelsOf(dialog);
+    QCOMPARE(shown.texts, QStringList{title});
+    QVERIFY(shown.allPlain);
+}
+
+void TestNames::questionGivesSecondsAndWhichIsNewer_data()
+{
+    QTest::addColumn<platform::FileInfo>("existing");
+    QTest::addColumn<platform::FileInfo>("source");
+    QTest::addColumn<QString>("existingTime");
+    QTest::addColumn<QString>("sourceTime");
+    QTest::addColumn<QString>("verdict");
+    const QDateTime saved(QDate(2026, 12, 13), QTime(4, 29, 31));
+    const QString at31 = QStringLiteral("13.12.26 04:29:31");
+    const QString at35 = QStringLiteral("13.12.26 04:29:35");
+    const QString newer = QStringLiteral("The new file is newer.");
+    const QString older = QStringLiteral("The existing file is newer.");
+    QTest::newRow("new one saved 4 s later")
+        << modifiedAt(saved) << modifiedAt(saved.addSecs(4)) << at31 << at35 << newer;
+    QTest::newRow("existing one saved 4 s later")
+        << modifiedAt(saved.addSecs(4)) << modifiedAt(saved) << at35 << at31 << older;
+    QTest::newRow("new one later within the second")
+        << modifiedAt(saved, 1000) << modifiedAt(saved, 2000) << at31 << at31 << newer;
+    QTest::newRow("existing one later within the second")
+        << modifiedAt(saved, 999999999) << modifiedAt(saved, 1) << at31 << at31 << older;
+    QTest::newRow("equally old")
+        << modifiedAt(saved, 500) << modifiedAt(saved, 500) << at31 << at31
+        << QStringLiteral("Both files were last modified at the same time.");
+}
+
+void TestNames::questionGivesSecondsAndWhichIsNewer()
+{
+    QFETCH(platform::FileInfo, existing);
+    QFETCH(platform::FileInfo, source);
+    QFETCH(QString, existingTime);
+    QFETCH(QString, sourceTime);
+    QFETCH(QString, verdict);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+    const Labels shown = readModalBox(
+        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), source, existing); },
+        [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
+
+    QCOMPARE(shown.texts.size(), 2);
+    const QStringList lines = shown.texts.last().split(u'\n');
+    const QByteArray question = shown.texts.last().toUtf8();
+    QVERIFY2(lines.contains("Existing: 1 bytes, modified " + existingTime), question.constData());
+    QVERIFY2(lines.contains("New: 1 bytes, modified " + sourceTime), question.constData());
+    QVERIFY2(lines.contains(verdict), question.constData());
+}
+
+QTEST_MAIN(TestNames)
+#include "tst_names.moc"
