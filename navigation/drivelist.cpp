@@ -1,6 +1,6 @@
 #include "navigation/drivelist.h"
 
-#include "platform/fileops.h"
+#include "platform/paths.h"
 #include "platform/volumes.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "platform/direntries.h"
 
+#include "platform/blockingcall.h"
 #include "platform/fd.h"
 
 #include <QString>
@@ -97,6 +98,7 @@ QByteArray foldedText(const QByteArray &name)
 
 std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<QByteArray> &names)
 {
+    assertBlockingAllowed("readEntries");
     names.clear();
     if (directory.isEmpty() || directory.contains('\0'))
         return std::make_error_code(std::errc::invalid_argument);
@@ -166,11 +168,6 @@ void sortNames(QList<QByteArray> &names)
     for (const Keyed &k : keyed)
         sorted.append(std::move(names[k.index]));
     names = std::move(sorted);
-}
-
-QByteArray joinPath(const QByteArray &directory, const QByteArray &name)
-{
-    return directory + separator + name;
 }
 
 } // namespace platform

@@ -68,7 +68,4 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
 // Removes that one directory entry: a symbolic link itself, never a directory.
 std::error_code removeFile(const QByteArray &path);
 
-// The process's working directory, as bytes.
-QByteArray currentDirectory();
-
 } // namespace platform

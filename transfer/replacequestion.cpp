@@ -1,6 +1,7 @@
 #include "transfer/replacequestion.h"
 
 #include "platform/fileinfo.h"
+#include "platform/paths.h"
 
 #include <QFile>
 #include <QLocale>
@@ -18,28 +19,18 @@ QString describe(const platform::FileInfo &file)
         .arg(locale.toString(file.size), locale.toString(file.modified, QLocale::ShortFormat));
 }
 
-QString directoryOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return QFile::decodeName(slash <= 0 ? QByteArray("/") : path.left(slash));
-}
-
-QString baseName(const QByteArray &path)
-{
-    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
-}
-
 } // namespace
 
 bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
                 const platform::FileInfo &existing)
 {
+    const platform::PathParts parts = platform::splitPath(target);
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QMessageBox::tr("Replace file?"));
     box.setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
-                    .arg(baseName(target), directoryOf(target)));
+                    .arg(QFile::decodeName(parts.base), QFile::decodeName(parts.directory)));
     box.setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n\nReplace it with the new one?")
                                .arg(describe(existing), describe(source)));
     QPushButton *replace = box.addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);

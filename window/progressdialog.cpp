@@ -1,5 +1,6 @@
 #include "window/progressdialog.h"
 
+#include "platform/paths.h"
 #include "transfer/transferjob.h"
 
 #include <QFile>
@@ -16,8 +17,7 @@ constexpr int barSteps = 1000;
 
 QString title(const transfer::TransferJob &job)
 {
-    const QByteArray source = job.source();
-    const QString name = QFile::decodeName(source.mid(source.lastIndexOf('/') + 1));
+    const QString name = QFile::decodeName(platform::splitPath(job.source()).base);
     return job.kind() == transfer::TransferJob::Kind::Copy
                ? ProgressDialog::tr("Copying %1").arg(name)
                : ProgressDialog::tr("Moving %1").arg(name);
