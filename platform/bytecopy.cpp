@@ -53,7 +53,8 @@ public:
                     m_method = Method::ReadWrite;
                     continue;
                 }
-                return {};
+                // The end came before the range did: the file was cut.
+                return left > 0 ? make_error_code(TransferError::SourceChanged) : std::error_code();
             }
             m_methodWorked = true;
             if (left > 0)
@@ -141,9 +142,10 @@ std::error_code copyDataRanges(int in, int out, off_t size, CopyMeter &meter)
             return cancelledError();
         if (data == size)
             break;
+        // Data found before the end, and then no end after it: the file was cut.
         const off_t hole = ::lseek(in, data, SEEK_HOLE);
         if (hole < 0)
-            return lastError();
+            return errno == ENXIO ? make_error_code(TransferError::SourceChanged) : lastError();
         const off_t end = std::min(hole, size);
         if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
             return lastError();

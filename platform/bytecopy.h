@@ -36,7 +36,10 @@ std::error_code cancelledError();
 // its data ranges, the holes left as holes where `out` can hold them; else the
 // whole file as a stream. Bytes move in chunks of at most a few MiB, and after
 // each one `meter` reports them and may stop the copy with operation_canceled;
-// a clone is atomic and reports nothing.
+// a clone is atomic and reports nothing. A source found shorter than it was,
+// in the middle of a data range or before one, stops the copy with
+// TransferError::SourceChanged; any other change is for the caller to see,
+// by comparing the source with `from` once the copy is done.
 std::error_code copyBytes(int in, int out, const struct stat &from, CopyMeter &meter);
 
 } // namespace platform

@@ -3,14 +3,18 @@
 #include "platform/blockingcall.h"
 #include "platform/bytecopy.h"
 #include "platform/fd.h"
+#include "platform/fileinfo.h"
 #include "platform/metadata.h"
 #include "platform/paths.h"
 #include "platform/pendingfile.h"
+#include "platform/sourcefile.h"
 #include "platform/systemerror.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace platform {
 
@@ -32,6 +36,51 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The open directory of a target, and the target's name in it.
+struct Target
+{
+    std::error_code open(const QByteArray &path)
+    {
+        PathParts parts = splitPath(path);
+        if (parts.base.isEmpty() || parts.base == "." || parts.base == "..")
+            return error(std::errc::is_a_directory);
+        directory.reset(::open(parts.directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!directory)
+            return lastError();
+        base = std::move(parts.base);
+        return {};
+    }
+
+    Fd directory;
+    QByteArray base;
+};
+
+// Accepts a file standing at the target only when it is the one the user
+// saw there, unchanged; without `seen`, any file.
+NameCheck seenAtTarget(const FileInfo *seen)
+{
+    return [seen](const struct stat *standing) -> std::error_code {
+        if (!standing || !seen)
+            return {};
+        if (quint64(standing->st_dev) != seen->device || quint64(standing->st_ino) != seen->inode
+            || qint64(standing->st_size) != seen->size
+            || nanoseconds(standing->st_mtim) != seen->modifiedNsecs)
+            return TransferError::TargetChanged;
+        return {};
+    };
+}
+
+void notifyPublished(TransferProgress *progress)
+{
+    if (progress)
+        progress->published();
+}
+
 enum class Durability { Cached, Flushed };
 
 struct CopyOptions
@@ -39,44 +88,25 @@ struct CopyOptions
     Durability durability;
     Keep keep;
     Replace replace;
+    const FileInfo *seen;
 };
 
-// Copies `source` to `target`; `copied`, when given, receives what the
-// source name led to when it was opened.
-std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOptions options,
-                     TransferProgress *progress, struct stat *copied = nullptr)
+// Copies the open `source`, named `sourceName`, to `target`.
+std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
+                     const QByteArray &target, CopyOptions options, TransferProgress *progress)
 {
-    if (!usable(source) || !usable(target))
-        return error(std::errc::invalid_argument);
-
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!in)
-        return lastError();
-    struct stat from;
-    if (::fstat(in.get(), &from) != 0)
-        return lastError();
-    if (S_ISDIR(from.st_mode))
-        return error(std::errc::is_a_directory);
-    if (!S_ISREG(from.st_mode))
-        return error(std::errc::invalid_argument);
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
-    if (copied)
-        *copied = from;
-
-    const PathParts to = splitPath(target);
-    if (to.base.isEmpty() || to.base == "." || to.base == "..")
-        return error(std::errc::is_a_directory);
-    Fd directory(::open(to.directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory)
-        return lastError();
+    Target to;
+    if (auto ec = to.open(target))
+        return ec;
+    const int directory = to.directory.get();
+    const struct stat &from = source.opened();
 
     struct stat existing;
     // Never replacing: any entry at the name, a dangling link too, stops the copy.
     if (options.replace == Replace::Never
-        && ::fstatat(directory.get(), to.base.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        && ::fstatat(directory, to.base.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
         return error(std::errc::file_exists);
-    const bool replacing = ::fstatat(directory.get(), to.base.constData(), &existing, 0) == 0;
+    const bool replacing = ::fstatat(directory, to.base.constData(), &existing, 0) == 0;
     if (replacing) {
         // Copying a file onto itself would truncate it before reading it.
         if (sameFile(from, existing))
@@ -84,13 +114,13 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
         if (S_ISDIR(existing.st_mode))
             return error(std::errc::is_a_directory);
     }
-    PendingFile pending(directory.get(), progress);
+    PendingFile pending(directory, progress);
     if (auto ec = pending.create())
         return ec;
     CopyMeter meter(progress, from.st_size);
-    if (auto ec = copyBytes(in.get(), pending.fd(), from, meter))
+    if (auto ec = copyBytes(source.fd(), pending.fd(), from, meter))
         return ec;
-    if (auto ec = copyMetadata(source, in.get(), target, pending.fd(), from, options.keep))
+    if (auto ec = copyMetadata(sourceName, source.fd(), target, pending.fd(), from, options.keep))
         return ec;
     if (replacing || options.durability == Durability::Flushed) {
         if (auto ec = pending.flush())
@@ -98,11 +128,38 @@ std::error_code copy(const QByteArray &source, const QByteArray &target, CopyOpt
     }
     if (meter.cancelled())
         return cancelledError();
-    if (auto ec = pending.publish(to.base, options.replace))
+    // Checked last before the name is taken, after any flush: a copy of a
+    // file that changed meanwhile holds no one version of it.
+    const NameCheck acceptTarget = seenAtTarget(options.seen);
+    const auto check = [&](const struct stat *standing) -> std::error_code {
+        if (auto ec = source.unchanged())
+            return ec;
+        return acceptTarget(standing);
+    };
+    if (auto ec = pending.publish(to.base, options.replace, check))
         return ec;
+    notifyPublished(progress);
     if (pending.named())
-        keepTimesAfterRename(directory.get(), to.base.constData(), from);
-    if (options.durability == Durability::Flushed && ::fsync(directory.get()) != 0)
+        keepTimesAfterRename(directory, to.base.constData(), from);
+    if (options.durability == Durability::Flushed && ::fsync(directory) != 0)
+        return lastError();
+    return {};
+}
+
+// Renames `source` within its file system to the target: never replacing,
+// replacing only the file the user saw there, or replacing any.
+std::error_code renameWithin(const QByteArray &source, const Target &to, Replace replace,
+                             const FileInfo *seen)
+{
+    const int directory = to.directory.get();
+    if (replace == Replace::Allowed && seen)
+        return renameChecked(AT_FDCWD, source.constData(), directory, to.base.constData(),
+                             seenAtTarget(seen));
+    const int renamed =
+        replace == Replace::Never
+            ? renameNoReplace(AT_FDCWD, source.constData(), directory, to.base.constData())
+            : ::renameat(AT_FDCWD, source.constData(), directory, to.base.constData());
+    if (renamed != 0)
         return lastError();
     return {};
 }
@@ -121,15 +178,46 @@ bool stillNames(const QByteArray &source, const struct stat &link, const struct 
 
 } // namespace
 
+const std::error_category &transferCategory()
+{
+    static const class : public std::error_category
+    {
+    public:
+        const char *name() const noexcept override { return "transfer"; }
+        std::string message(int e) const override
+        {
+            switch (TransferError(e)) {
+            case TransferError::SourceChanged:
+                return "the file changed while it was being copied";
+            case TransferError::TargetChanged:
+                return "another file now stands at the target";
+            }
+            return "unknown transfer error";
+        }
+    } category;
+    return category;
+}
+
+std::error_code make_error_code(TransferError e)
+{
+    return {int(e), transferCategory()};
+}
+
 std::error_code copyFile(const QByteArray &source, const QByteArray &target,
-                         TransferProgress *progress, Replace replace)
+                         TransferProgress *progress, Replace replace, const FileInfo *seen)
 {
     assertBlockingAllowed("copyFile");
-    return copy(source, target, {Durability::Cached, Keep::ModeAndTimes, replace}, progress);
+    if (!usable(source) || !usable(target))
+        return error(std::errc::invalid_argument);
+    SourceFile in;
+    if (auto ec = in.open(source))
+        return ec;
+    return copy(in, source, target, {Durability::Cached, Keep::ModeAndTimes, replace, seen},
+                progress);
 }
 
 std::error_code moveFile(const QByteArray &source, const QByteArray &target,
-                         TransferProgress *progress, Replace replace)
+                         TransferProgress *progress, Replace replace, const FileInfo *seen)
 {
     assertBlockingAllowed("moveFile");
     if (!usable(source) || !usable(target))
@@ -154,24 +242,30 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
     // A regular file is renamed. A symbolic link is not: like a copy, the move
     // brings the file it points to, and then removes the link.
     if (S_ISREG(link.st_mode)) {
-        const int renamed =
-            replace == Replace::Never
-                ? renameNoReplace(AT_FDCWD, source.constData(), AT_FDCWD, target.constData())
-                : ::rename(source.constData(), target.constData());
-        if (renamed == 0) {
-            keepTimesAfterRename(AT_FDCWD, target.constData(), link);
+        Target to;
+        if (auto ec = to.open(target))
+            return ec;
+        const std::error_code renamed = renameWithin(source, to, replace, seen);
+        if (!renamed) {
+            notifyPublished(progress);
+            keepTimesAfterRename(to.directory.get(), to.base.constData(), link);
             return {};
         }
-        if (errno != EXDEV)
-            return lastError();
+        if (renamed != std::errc::cross_device_link)
+            return renamed;
     }
-    struct stat copied;
-    if (auto ec = copy(source, target, {Durability::Flushed, Keep::Everything, replace}, progress,
-                       &copied))
+    SourceFile in;
+    if (auto ec = in.open(source))
         return ec;
-    // Another program may have put a different file under the source name
-    // while the bytes moved: that one is not ours to remove.
-    if (!stillNames(source, link, copied))
+    if (auto ec = copy(in, source, target, {Durability::Flushed, Keep::Everything, replace, seen},
+                       progress))
+        return ec;
+    // The copy has its name. The source goes only if it is still the file
+    // copied, as it was copied: another program may have written to it, or
+    // put a different file under its name, while the bytes moved.
+    if (auto ec = in.unchanged())
+        return ec;
+    if (!stillNames(source, link, in.opened()))
         return error(std::errc::device_or_resource_busy);
     if (::unlink(source.constData()) != 0)
         return lastError();

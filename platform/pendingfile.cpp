@@ -51,6 +51,27 @@ int renameNoReplace(int fromDir, const char *from, int toDir, const char *to)
     return ::renameat(fromDir, from, toDir, to);
 }
 
+std::error_code renameChecked(int fromDir, const char *from, int toDir, const char *to,
+                              const NameCheck &check)
+{
+    // A name that changes between taken and free on every look is given up on.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        struct stat standing;
+        const bool taken = ::fstatat(toDir, to, &standing, 0) == 0
+                           || ::fstatat(toDir, to, &standing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!taken && errno != ENOENT)
+            return lastError();
+        if (auto ec = check(taken ? &standing : nullptr))
+            return ec;
+        if (taken ? ::renameat(fromDir, from, toDir, to) == 0
+                  : renameNoReplace(fromDir, from, toDir, to) == 0)
+            return {};
+        if (taken || errno != EEXIST)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
 PendingFile::PendingFile(int directory, TransferProgress *progress)
     : m_directory(directory), m_progress(progress)
 {
@@ -88,7 +109,8 @@ std::error_code PendingFile::flush()
     // still reaches it.
     Fd reopened;
     if (!m_fd) {
-        reopened.reset(::openat(m_directory, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        reopened.reset(::openat(m_directory, m_name.constData(),
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!reopened)
             return lastError();
     }
@@ -98,13 +120,16 @@ std::error_code PendingFile::flush()
     return {};
 }
 
-std::error_code PendingFile::publish(const QByteArray &base, Replace replace)
+std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
+                                     const NameCheck &check)
 {
     if (!m_unnamed) {
         // Network file systems report some write errors only here.
         if (::close(m_fd.release()) != 0)
             return lastError();
     }
+    if (auto ec = check(nullptr))
+        return ec;
     if (takeFreeName(base) == 0) {
         m_name.clear();
         return {};
@@ -119,8 +144,9 @@ std::error_code PendingFile::publish(const QByteArray &base, Replace replace)
         if (auto ec = linkUnderTemporaryName())
             return ec;
     }
-    if (::renameat(m_directory, m_name.constData(), m_directory, base.constData()) != 0)
-        return lastError();
+    if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory, base.constData(),
+                                check))
+        return ec;
     m_name.clear();
     return {};
 }
