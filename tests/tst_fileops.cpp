@@ -647,14 +647,14 @@ void TestFileOps::sourceChangedMeanwhileStays_data()
     const QList<std::tuple<const char *, bool, bool, bool, QByteArray>> rows{
         {"copy, appended while copying", false, false, false, "copying"},
         {"copy over a file, appended while flushing", false, false, true, "flushing"},
-        {"copy into a tmpfs, appended while copying", false, true, false, "copying"},
-        {"copy over a file in a tmpfs, appended while flushing", false, true, true, "flushing"},
+        {"copy into another tmpfs, appended while copying", false, true, false, "copying"},
+        {"copy over a file in another tmpfs, appended while flushing", false, true, true, "flushing"},
         {"move of a link, appended while copying", true, false, false, "copying"},
         {"move of a link, appended while flushing", true, false, false, "flushing"},
-        {"move into a tmpfs, appended while copying", true, true, false, "copying"},
-        {"move into a tmpfs, appended while flushing", true, true, false, "flushing"},
-        {"move over a file in a tmpfs, appended while flushing", true, true, true, "flushing"},
-        {"move into a tmpfs, appended once the copy took its name", true, true, false, "published"},
+        {"move into another tmpfs, appended while copying", true, true, false, "copying"},
+        {"move into another tmpfs, appended while flushing", true, true, false, "flushing"},
+        {"move over a file in another tmpfs, appended while flushing", true, true, true, "flushing"},
+        {"move into another tmpfs, appended once the copy took its name", true, true, false, "published"},
     };
     for (const auto &[name, move, across, replacing, when] : rows)
         QTest::newRow(name) << move << across << replacing << when;
