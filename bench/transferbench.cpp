@@ -56,9 +56,10 @@ void flushEverything()
     ::sync();
 }
 
-// Copies `source` by us and by cp in turns, on the file system it is on, and
-// reports the ratio of the fastest of each.
-void copyAgainstCp(const QString &source, const char *figure, int rounds)
+// Copies `source` by us and by cp (with `cpOptions`) in turns, on the file
+// system it is on, and reports the ratio of the fastest of each.
+void copyAgainstCp(const QString &source, const char *figure, int rounds,
+                   const QStringList &cpOptions = {})
 {
     const QString target = source + "-copy";
     const auto clean = [&] {
@@ -71,7 +72,7 @@ void copyAgainstCp(const QString &source, const char *figure, int rounds)
             copyAsJob(source, target);
         }, clean));
         cp = std::min(cp, bench::minimumSeconds(1, [&] {
-            bench::runCommand("cp", {source, target});
+            bench::runCommand("cp", cpOptions + QStringList{source, target});
         }, clean));
     }
     QFile::remove(target);
@@ -139,10 +140,9 @@ bool succeeds(const QString &program, const QStringList &arguments)
            && process.exitCode() == 0;
 }
 
-// Within btrfs or XFS a copy is a clone: a 1 GiB file copies about as fast as
-// a 1 MiB one. The kernel's clone still walks the file's extents, of which
-// btrfs makes one per 128 MiB.
-void cloneAgainstSize(const QString &dir, const QString &type, const char *figure)
+// Within btrfs or XFS a copy is a clone, as cp makes with --reflink=always:
+// both share the 1 GiB file's extents, and neither reads its bytes.
+void cloneAgainstCpReflink(const QString &dir, const QString &type, const char *figure)
 {
     const QString image = dir + "/" + type + ".img", point = dir + "/" + type;
     QDir(dir).mkdir(type);
@@ -154,22 +154,10 @@ void cloneAgainstSize(const QString &dir, const QString &type, const char *figur
         QFile::remove(image);
         return;
     }
-    const auto timeCopies = [&](qint64 size) {
-        const QString source = point + "/source", target = point + "/target";
-        makeFile(source, size);
-        flushEverything();
-        const double seconds = bench::minimumSeconds(101, [&] {
-            platform::copyFile(QFile::encodeName(source), QFile::encodeName(target));
-        }, [&] { QFile::remove(target); });
-        QFile::remove(target);
-        QFile::remove(source);
-        return seconds;
-    };
-    const double small = timeCopies(1 << 20);
-    const double large = timeCopies(gib);
+    makeFile(point + "/source", gib);
+    copyAgainstCp(point + "/source", figure, 21, {"--reflink=always"});
     ::umount2(QFile::encodeName(point).constData(), 0);
     QFile::remove(image);
-    bench::report(figure, large / small, 1.50);
 }
 
 // A move within one file system is a rename: a 1 GiB file moves as fast as a 1 MiB one.
@@ -279,8 +267,8 @@ int main(int argc, char *argv[])
         copyAgainstCp(work.path() + "/sparse", "copy-sparse-4gib-vs-cp", 7);
     }
     if (wanted("clone")) {
-        cloneAgainstSize(work.path(), "btrfs", "clone-copy-1gib-vs-1mib");
-        cloneAgainstSize(work.path(), "xfs", "clone-copy-1gib-vs-1mib-xfs");
+        cloneAgainstCpReflink(work.path(), "btrfs", "clone-copy-1gib-vs-cp-reflink");
+        cloneAgainstCpReflink(work.path(), "xfs", "clone-copy-1gib-vs-cp-reflink-xfs");
     }
     if (wanted("stall"))
         stallDuringCopy(work.path());

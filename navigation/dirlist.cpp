@@ -4,7 +4,7 @@
 #include "navigation/namedelegate.h"
 #include "platform/direntries.h"
 #include "platform/directorywatch.h"
-#include "platform/fileops.h"
+#include "platform/paths.h"
 #include "platform/reader.h"
 
 #include <QKeyEvent>

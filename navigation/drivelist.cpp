@@ -1,8 +1,8 @@
 #include "navigation/drivelist.h"
 
 #include "navigation/shownname.h"
-#include "platform/fileops.h"
 #include "platform/mountwatch.h"
+#include "platform/paths.h"
 #include "platform/reader.h"
 #include "platform/volumes.h"
 

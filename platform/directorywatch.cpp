@@ -1,6 +1,7 @@
 #include "platform/directorywatch.h"
 
 #include "platform/blockingcall.h"
+#include "platform/paths.h"
 #include "platform/reader.h"
 
 #include <QDeadlineTimer>
@@ -21,18 +22,6 @@ constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
                                  | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // In the parent of a directory that went: a directory of its name comes back.
 constexpr uint32_t returnEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
-
-// The directory that holds `path`, and the name `path` has in it.
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
 
 qint64 steadyMsecs()
 {
@@ -68,7 +57,7 @@ void DirectoryWatch::watch(const QByteArray &directory)
     // A change still pending for the directory watched so far is reported
     // all the same: one read too many is harmless, one too few is not.
     m_directory = directory;
-    m_name = nameOf(directory);
+    m_name = splitPath(directory).base;
     m_settingUp = true;
     const quint64 setup = ++m_setups;
     const std::shared_ptr<Fd> inotify = m_inotify;
@@ -84,7 +73,7 @@ void DirectoryWatch::watch(const QByteArray &directory)
                 return watches;
             // Gone: its parent tells when it comes back. Looked for once
             // more after that, so that a return in between is not missed.
-            const QByteArray parent = parentOf(directory);
+            const QByteArray parent = splitPath(directory).directory;
             watches.parent = ::inotify_add_watch(inotify->get(), parent.constData(), returnEvents);
             watches.directory = ::inotify_add_watch(inotify->get(), directory.constData(), entryEvents);
             return watches;

@@ -176,9 +176,4 @@ void sortNames(QList<QByteArray> &names)
     names = std::move(sorted);
 }
 
-QByteArray joinPath(const QByteArray &directory, const QByteArray &name)
-{
-    return directory + separator + name;
-}
-
 } // namespace platform

@@ -26,10 +26,4 @@ std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<Q
 // any other, its other bytes after every letter.
 void sortNames(QList<QByteArray> &names);
 
-// Joins a directory and a name with the separator, without inspecting either.
-QByteArray joinPath(const QByteArray &directory, const QByteArray &name);
-
-// The separator between the components of a path.
-constexpr char separator = '/';
-
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/fileinfo.h"
 
 #include "platform/blockingcall.h"
+#include "platform/paths.h"
 
 #include <sys/stat.h>
 
@@ -31,8 +32,7 @@ bool directoryIsOn(const QByteArray &path, quint64 device)
     assertBlockingAllowed("directoryIsOn");
     if (device == 0)
         return true;
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray directory = slash <= 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray directory = splitPath(path).directory;
     struct stat st;
     return !directory.contains('\0') && ::stat(directory.constData(), &st) == 0
            && quint64(st.st_dev) == device;

@@ -33,17 +33,20 @@ struct Report
 };
 static_assert(sizeof(Report) <= PIPE_BUF);
 
-enum Category : qint64 { Generic = 0, Unknown = 1 };
+// The categories an error may come in; any other arrives as EIO.
+enum Category : qint64 { Generic = 0, Transfer = 1 };
 
 Report finishedReport(std::error_code error)
 {
     Report report{Report::Finished, 0, Generic, 0};
     if (!error)
         return report;
-    if (error.category() == std::generic_category() || error.category() == std::system_category())
+    if (error.category() == transferCategory())
+        report = {Report::Finished, error.value(), Transfer, 0};
+    else if (error.category() == std::generic_category() || error.category() == std::system_category())
         report.code = error.value();
     else
-        report = {Report::Finished, EIO, Unknown, 0};
+        report.code = EIO;
     return report;
 }
 
@@ -51,6 +54,8 @@ std::error_code errorOf(const Report &report)
 {
     if (report.code == 0)
         return {};
+    if (report.first == Transfer)
+        return {report.code, transferCategory()};
     return {report.code, std::generic_category()};
 }
 
@@ -118,14 +123,15 @@ void keepOnly(int a, int b)
     ::signal(SIGPIPE, SIG_IGN);
     keepOnly(reports, control);
     ChildProgress progress(reports, control);
+    const FileInfo *seen = order.seen ? &*order.seen : nullptr;
     std::error_code error;
     if (!directoryIsOn(order.source, order.sourceDevice)
         || !directoryIsOn(order.target, order.targetDevice))
         error = std::make_error_code(std::errc::no_such_device);
     else if (order.kind == TransferOrder::Kind::Copy)
-        error = copyFile(order.source, order.target, &progress, order.replace);
+        error = copyFile(order.source, order.target, &progress, order.replace, seen);
     else
-        error = moveFile(order.source, order.target, &progress, order.replace);
+        error = moveFile(order.source, order.target, &progress, order.replace, seen);
     progress.send(finishedReport(error));
     ::_exit(0);
 }

@@ -1,6 +1,6 @@
 #include "navigation/dirlist.h"
 #include "navigation/dirtreemodel.h"
-#include "platform/fileops.h"
+#include "platform/paths.h"
 
 #include "testdir.h"
 #include "tooltip.h"

@@ -1,5 +1,5 @@
 #include "navigation/drivelist.h"
-#include "platform/fileops.h"
+#include "platform/paths.h"
 #include "platform/volumes.h"
 
 #include "testdir.h"

@@ -1,4 +1,5 @@
 #include "platform/fileops.h"
+#include "platform/fileinfo.h"
 
 #include "testdir.h"
 
@@ -9,13 +10,62 @@
 #include <sys/un.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
+#include <tuple>
 
-using platform::copyFile;
-using platform::moveFile;
-using platform::removeFile;
+using platform::TransferError;
+
+Q_DECLARE_METATYPE(std::error_code)
+
+// An error as QCOMPARE shows it: its category and message.
+template<>
+char *QTest::toString(const std::error_code &ec)
+{
+    if (!ec)
+        return qstrdup("success");
+    return qstrdup((ec.category().name() + std::string(": ") + ec.message()).c_str());
+}
 
 namespace {
+
+// Runs `call` on a thread of its own and waits for it: like the program, the
+// test never lets the main thread wait on a disk.
+template<class Call>
+auto offMainThread(Call call)
+{
+    decltype(call()) result{};
+    std::thread([&] { result = call(); }).join();
+    return result;
+}
+
+std::error_code copyOnWorker(const QByteArray &source, const QByteArray &target,
+                             platform::TransferProgress *progress = nullptr,
+                             platform::Replace replace = platform::Replace::Allowed,
+                             const platform::FileInfo *seen = nullptr)
+{
+    return offMainThread(
+        [&] { return platform::copyFile(source, target, progress, replace, seen); });
+}
+
+std::error_code moveOnWorker(const QByteArray &source, const QByteArray &target,
+                             platform::TransferProgress *progress = nullptr,
+                             platform::Replace replace = platform::Replace::Allowed,
+                             const platform::FileInfo *seen = nullptr)
+{
+    return offMainThread(
+        [&] { return platform::moveFile(source, target, progress, replace, seen); });
+}
+
+std::error_code removeOnWorker(const QByteArray &path)
+{
+    return offMainThread([&] { return platform::removeFile(path); });
+}
+
+std::optional<platform::FileInfo> fileInfoOnWorker(const QByteArray &path)
+{
+    return offMainThread([&] { return platform::fileInfo(path); });
+}
 
 QByteArrayList entries(const QByteArray &directory)
 {
@@ -48,6 +98,41 @@ bool punchHole(const QByteArray &path, off_t offset, off_t length)
     return ::close(fd) == 0 && ok;
 }
 
+bool appendTo(const QByteArray &path, const QByteArray &more)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::write(fd, more.constData(), size_t(more.size())) == more.size();
+    return ::close(fd) == 0 && ok;
+}
+
+// Runs the test's hooks where the operation reports to it: on the
+// operation's own thread, between two chunks, as the flush begins, and once
+// the target name is taken.
+class Hooks : public platform::TransferProgress
+{
+public:
+    void progressed(qint64 done, qint64) override
+    {
+        if (atProgress)
+            atProgress(done);
+    }
+    void flushing() override
+    {
+        if (atFlush)
+            atFlush();
+    }
+    void published() override
+    {
+        wasPublished = true;
+        if (atPublish)
+            atPublish();
+    }
+    std::function<void(qint64 done)> atProgress;
+    std::function<void()> atFlush;
+    std::function<void()> atPublish;
+    bool wasPublished = false;
+};
+
 } // namespace
 
 class TestFileOps : public QObject
@@ -79,6 +164,12 @@ private slots:
     void moveOfSymbolicLinkBringsItsFile();
     void moveKeepsSourceReplacedMeanwhile_data();
     void moveKeepsSourceReplacedMeanwhile();
+    void sourceChangedMeanwhileStays_data();
+    void sourceChangedMeanwhileStays();
+    void sparseSourceCutMeanwhileStays_data();
+    void sparseSourceCutMeanwhileStays();
+    void replaceOnlyWhatWasSeen_data();
+    void replaceOnlyWhatWasSeen();
     void eraseRemovesOneEntry();
     void eraseRefuses_data();
     void eraseRefuses();
@@ -105,7 +196,7 @@ void TestFileOps::copyKeepsBytesModeAndTime()
     const struct timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
     QCOMPARE(::utimensat(AT_FDCWD, from.file(name).constData(), times, 0), 0);
 
-    QVERIFY(!copyFile(from.file(name), to.file(name)));
+    QVERIFY(!copyOnWorker(from.file(name), to.file(name)));
 
     QCOMPARE(to.read(name), "contents of " + name);
     QCOMPARE(from.read(name), "contents of " + name);
@@ -124,7 +215,7 @@ void TestFileOps::copyReplacesExistingTarget()
     QVERIFY(to.write("other", "untouched"));
     const ino_t oldInode = statOf(to.file("f")).st_ino;
 
-    QVERIFY(!copyFile(from.file("f"), to.file("f")));
+    QVERIFY(!copyOnWorker(from.file("f"), to.file("f")));
 
     QCOMPARE(to.read("f"), QByteArray("new"));
     QVERIFY(statOf(to.file("f")).st_ino != oldInode); // a new file took the name
@@ -164,8 +255,8 @@ void TestFileOps::copyRefusesWhatIsNotARegularFile()
     }
 
     // A FIFO with no writer would block an open that waited for one.
-    QVERIFY(copyFile(source, to.file("x")));
-    QVERIFY(moveFile(source, to.file("x")));
+    QVERIFY(copyOnWorker(source, to.file("x")));
+    QVERIFY(moveOnWorker(source, to.file("x")));
     if (sock >= 0)
         ::close(sock);
     QCOMPARE(entries(to.path()), QByteArrayList());
@@ -179,7 +270,7 @@ void TestFileOps::copyFollowsSymbolicLink()
     QVERIFY(from.write("real", "the data"));
     QCOMPARE(::symlink("real", from.file("link").constData()), 0);
 
-    QVERIFY(!copyFile(from.file("link"), to.file("link")));
+    QVERIFY(!copyOnWorker(from.file("link"), to.file("link")));
 
     struct stat st;
     QCOMPARE(::lstat(to.file("link").constData(), &st), 0);
@@ -215,9 +306,9 @@ void TestFileOps::copyAndMoveLeaveTheSameFileAlone()
         target = dir.file("b/../a//f");
     }
 
-    QVERIFY(copyFile(source, target));
+    QVERIFY(copyOnWorker(source, target));
     QCOMPARE(TestDir::readFile(source), QByteArray("precious"));
-    QVERIFY(moveFile(source, target));
+    QVERIFY(moveOnWorker(source, target));
     QCOMPARE(TestDir::readFile(source), QByteArray("precious"));
     QCOMPARE(TestDir::readFile(target), QByteArray("precious"));
     QCOMPARE(entries(dir.file("a")), QByteArrayList{"f"});
@@ -230,8 +321,8 @@ void TestFileOps::copyOntoDirectoryFails()
     QVERIFY(to.mkdir("d"));
     QVERIFY(to.write("d/inside", "kept"));
 
-    QVERIFY(copyFile(from.file("d"), to.file("d")));
-    QVERIFY(moveFile(from.file("d"), to.file("d")));
+    QVERIFY(copyOnWorker(from.file("d"), to.file("d")));
+    QVERIFY(moveOnWorker(from.file("d"), to.file("d")));
 
     QCOMPARE(to.read("d/inside"), QByteArray("kept"));
     QCOMPARE(entries(to.file("d")), QByteArrayList{"inside"});
@@ -264,7 +355,7 @@ void TestFileOps::failedCopyLeavesTargetAsItWas()
         QVERIFY(disk.makeReadOnly());
 
     const QByteArray into = fault == "gone" ? disk.path() + "/missing/big" : target;
-    QVERIFY(copyFile(from.file("big"), into));
+    QVERIFY(copyOnWorker(from.file("big"), into));
 
     QCOMPARE(entries(disk.path()), targetExisted ? QByteArrayList{"big"} : QByteArrayList());
     if (targetExisted)
@@ -291,7 +382,7 @@ void TestFileOps::largeFileArrivesWhole()
     const QByteArray data = pattern(96 * 1024 * 1024 + 12345);
     QVERIFY(from.write("large", data));
 
-    QVERIFY(!copyFile(from.file("large"), directory + "/large"));
+    QVERIFY(!copyOnWorker(from.file("large"), directory + "/large"));
 
     QCOMPARE(QCryptographicHash::hash(TestDir::readFile(directory + "/large"), QCryptographicHash::Sha256),
              QCryptographicHash::hash(data, QCryptographicHash::Sha256));
@@ -356,8 +447,8 @@ void TestFileOps::cancelLeavesNoTrace()
 
     // With holes: two chunks of data, then the hole, reported as done, cancels.
     CancelAfter progress(sparse ? 5 << 20 : 1);
-    const auto op = move ? moveFile : copyFile;
-    QCOMPARE(op(from.file("big"), directory + "/big", &progress, platform::Replace::Allowed),
+    const auto op = move ? moveOnWorker : copyOnWorker;
+    QCOMPARE(op(from.file("big"), directory + "/big", &progress, platform::Replace::Allowed, nullptr),
              std::make_error_code(std::errc::operation_canceled));
 
     QCOMPARE(progress.reports, sparse ? 3 : 1);
@@ -382,11 +473,11 @@ void TestFileOps::neverReplaceLeavesTargetAlone()
     QVERIFY(from.write("f", "new"));
     QVERIFY(to.write("f", "old"));
     QVERIFY(from.write("g", "free name"));
-    const auto op = move ? moveFile : copyFile;
+    const auto op = move ? moveOnWorker : copyOnWorker;
 
-    QCOMPARE(op(from.file("f"), to.file("f"), nullptr, platform::Replace::Never),
+    QCOMPARE(op(from.file("f"), to.file("f"), nullptr, platform::Replace::Never, nullptr),
              std::make_error_code(std::errc::file_exists));
-    QVERIFY(!op(from.file("g"), to.file("g"), nullptr, platform::Replace::Never));
+    QVERIFY(!op(from.file("g"), to.file("g"), nullptr, platform::Replace::Never, nullptr));
 
     QCOMPARE(to.read("f"), QByteArray("old"));
     QCOMPARE(from.read("f"), QByteArray("new"));
@@ -402,7 +493,7 @@ void TestFileOps::moveWithinFileSystemRenames()
     QVERIFY(dir.write("b/f", "replaced"));
     const ino_t inode = statOf(dir.file("f")).st_ino;
 
-    QVERIFY(!moveFile(dir.file("f"), dir.file("b/f")));
+    QVERIFY(!moveOnWorker(dir.file("f"), dir.file("b/f")));
 
     QVERIFY(!dir.exists("f"));
     QCOMPARE(dir.read("b/f"), QByteArray("moving"));
@@ -418,7 +509,7 @@ void TestFileOps::moveAcrossFileSystems()
     QVERIFY(from.write("f", data));
     QCOMPARE(::chmod(from.file("f").constData(), 0600), 0);
 
-    QVERIFY(!moveFile(from.file("f"), disk.path() + "/f"));
+    QVERIFY(!moveOnWorker(from.file("f"), disk.path() + "/f"));
 
     QVERIFY(!from.exists("f"));
     QCOMPARE(TestDir::readFile(disk.path() + "/f"), data);
@@ -451,9 +542,13 @@ void TestFileOps::failedMoveKeepsSource()
         QVERIFY(fault == "readonly" ? other.makeReadOnly() : disk.makeReadOnly());
     }
 
-    QVERIFY(moveFile(source, target));
+    Hooks progress;
+    QVERIFY(moveOnWorker(source, target, &progress));
 
     QVERIFY(TestDir::readFile(source).startsWith(data.left(1000)));
+    // Only a copy that took its name says so, so that the caller can tell a
+    // source that could not be removed from a file that was not moved.
+    QCOMPARE(progress.wasPublished, fault == "readonly source");
     if (fault == "readonly source") {
         // The copy was made but the source cannot go: both stay, nothing is lost.
         QCOMPARE(TestDir::readFile(target), data.left(1000));
@@ -469,44 +564,43 @@ void TestFileOps::moveOfSymbolicLinkBringsItsFile()
     QVERIFY(from.write("real", "pointed at"));
     QCOMPARE(::symlink("real", from.file("link").constData()), 0);
 
-    QVERIFY(!moveFile(from.file("link"), to.file("link")));
+    QVERIFY(!moveOnWorker(from.file("link"), to.file("link")));
 
     QVERIFY(!from.exists("link"));
     QCOMPARE(from.read("real"), QByteArray("pointed at"));
     QCOMPARE(to.read("link"), QByteArray("pointed at"));
 }
 
-namespace {
-
-// Runs `hook` once, at the first progress report.
-class HookAtFirstReport : public platform::TransferProgress
-{
-public:
-    explicit HookAtFirstReport(std::function<void()> hook) : m_hook(std::move(hook)) {}
-    void progressed(qint64, qint64) override
-    {
-        if (m_hook)
-            std::exchange(m_hook, nullptr)();
-    }
-
-private:
-    std::function<void()> m_hook;
-};
-
-} // namespace
-
 void TestFileOps::moveKeepsSourceReplacedMeanwhile_data()
 {
     QTest::addColumn<bool>("throughLink");
-    QTest::newRow("file") << false;
-    QTest::newRow("symbolic link to a file") << true;
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("when");
+    QTest::addColumn<std::error_code>("expected");
+    const std::error_code changed = make_error_code(TransferError::SourceChanged);
+    const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
+    QTest::newRow("file, replaced while copying")
+        << false << QByteArray("replaced") << QByteArray("copying") << changed;
+    QTest::newRow("file, replaced once copied")
+        << false << QByteArray("replaced") << QByteArray("published") << changed;
+    QTest::newRow("symbolic link to a file, its file replaced while copying")
+        << true << QByteArray("replaced") << QByteArray("copying") << changed;
+    QTest::newRow("symbolic link to a file, its file replaced once copied")
+        << true << QByteArray("replaced") << QByteArray("published") << changed;
+    QTest::newRow("symbolic link turned to another file once copied")
+        << true << QByteArray("retargeted") << QByteArray("published") << busy;
 }
 
 // Another program puts a new file under the source name while the bytes move
-// to another file system: that file is not the one copied, so it stays.
+// to another file system: that file is not the one copied, so it stays. The
+// file copied lost its name, which changes it: a copy not yet published is
+// dropped, one already published stays.
 void TestFileOps::moveKeepsSourceReplacedMeanwhile()
 {
     QFETCH(bool, throughLink);
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, when);
+    QFETCH(std::error_code, expected);
     TestDir from;
     TestMount disk("size=4m");
     REQUIRE_MOUNT(disk);
@@ -515,14 +609,248 @@ void TestFileOps::moveKeepsSourceReplacedMeanwhile()
     const QByteArray source = from.file(throughLink ? "link" : "real");
     if (throughLink)
         QCOMPARE(::symlink("real", source.constData()), 0);
-    HookAtFirstReport progress([&] {
-        ::rename(from.file("newcomer").constData(), from.file("real").constData());
-    });
+    const auto replace = [&] {
+        if (change == "replaced") {
+            ::rename(from.file("newcomer").constData(), from.file("real").constData());
+        } else {
+            if (::symlink("newcomer", from.file("new link").constData()) == 0)
+                ::rename(from.file("new link").constData(), source.constData());
+        }
+    };
+    Hooks progress;
+    bool replaced = false;
+    const auto once = [&] {
+        if (!std::exchange(replaced, true))
+            replace();
+    };
+    if (when == "copying")
+        progress.atProgress = [&](qint64) { once(); };
+    else
+        progress.atPublish = once;
 
-    QVERIFY(moveFile(source, disk.path() + "/f", &progress));
+    QCOMPARE(moveOnWorker(source, disk.path() + "/f", &progress), expected);
 
+    QVERIFY(replaced);
     QCOMPARE(TestDir::readFile(source), QByteArray("written meanwhile"));
-    QCOMPARE(TestDir::readFile(disk.path() + "/f"), QByteArray("the copied file"));
+    QCOMPARE(progress.wasPublished, when == "published");
+    QCOMPARE(TestDir::readFile(disk.path() + "/f"),
+             when == "published" ? QByteArray("the copied file") : QByteArray("<missing>"));
+}
+
+void TestFileOps::sourceChangedMeanwhileStays_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("acrossFileSystems");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QByteArray>("when");
+    // Within a file system a move renames a file; it copies what a link points to.
+    const QList<std::tuple<const char *, bool, bool, bool, QByteArray>> rows{
+        {"copy, appended while copying", false, false, false, "copying"},
+        {"copy over a file, appended while flushing", false, false, true, "flushing"},
+        {"copy into another tmpfs, appended while copying", false, true, false, "copying"},
+        {"copy over a file in another tmpfs, appended while flushing", false, true, true, "flushing"},
+        {"move of a link, appended while copying", true, false, false, "copying"},
+        {"move of a link, appended while flushing", true, false, false, "flushing"},
+        {"move into another tmpfs, appended while copying", true, true, false, "copying"},
+        {"move into another tmpfs, appended while flushing", true, true, false, "flushing"},
+        {"move over a file in another tmpfs, appended while flushing", true, true, true, "flushing"},
+        {"move into another tmpfs, appended once the copy took its name", true, true, false, "published"},
+    };
+    for (const auto &[name, move, across, replacing, when] : rows)
+        QTest::newRow(name) << move << across << replacing << when;
+}
+
+// Another program appends to the source while it is copied. The copy would
+// hold only part of the file, so it never takes a name, and a move never
+// removes the source; a copy already published stays, a whole copy of what
+// the file was.
+void TestFileOps::sourceChangedMeanwhileStays()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, acrossFileSystems);
+    QFETCH(bool, replacing);
+    QFETCH(QByteArray, when);
+    // Both on tmpfs, which cannot clone: the bytes move in chunks, with reports between them.
+    TestMount disk("size=32m"), other("size=32m");
+    REQUIRE_MOUNT(disk);
+    REQUIRE_MOUNT(other);
+    const QByteArray from = disk.path() + "/from";
+    const QByteArray to = acrossFileSystems ? other.path() : disk.path() + "/to";
+    QCOMPARE(::mkdir(from.constData(), 0755), 0);
+    QVERIFY(acrossFileSystems || ::mkdir(to.constData(), 0755) == 0);
+    const QByteArray data = pattern(3 << 20), more(4096, 'x');
+    QVERIFY(TestDir::writeFile(from + "/f", data));
+    QByteArray source = from + "/f";
+    if (move && !acrossFileSystems) {
+        QCOMPARE(::symlink("f", (from + "/link").constData()), 0);
+        source = from + "/link";
+    }
+    if (replacing)
+        QVERIFY(TestDir::writeFile(to + "/f", "the old file"));
+
+    bool appended = false;
+    const auto append = [&] {
+        if (!std::exchange(appended, true))
+            appendTo(from + "/f", more);
+    };
+    Hooks progress;
+    if (when == "copying")
+        progress.atProgress = [&](qint64) { append(); };
+    else if (when == "flushing")
+        progress.atFlush = append;
+    else
+        progress.atPublish = append;
+    const auto op = move ? moveOnWorker : copyOnWorker;
+    QCOMPARE(op(source, to + "/f", &progress, platform::Replace::Allowed, nullptr),
+             make_error_code(TransferError::SourceChanged));
+
+    QVERIFY(appended);
+    QCOMPARE(TestDir::readFile(source), data + more);
+    QCOMPARE(entries(from),
+             move && !acrossFileSystems ? (QByteArrayList{"f", "link"}) : QByteArrayList{"f"});
+    QCOMPARE(progress.wasPublished, when == "published");
+    QCOMPARE(entries(to),
+             replacing || when == "published" ? QByteArrayList{"f"} : QByteArrayList());
+    if (when == "published")
+        QCOMPARE(TestDir::readFile(to + "/f"), data);
+    else if (replacing)
+        QCOMPARE(TestDir::readFile(to + "/f"), QByteArray("the old file"));
+}
+
+void TestFileOps::sparseSourceCutMeanwhileStays_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<qint64>("cutAt"); // bytes reported done
+    QTest::addColumn<qint64>("cutTo");
+    // 6 MiB of data, a hole, 2 MiB of data at 12 MiB, and a hole to 16 MiB.
+    // The hole before the second range is reported done at once, 12 MiB.
+    constexpr qint64 mib = 1 << 20;
+    QTest::newRow("copy, cut in the middle of a data range") << false << 2 * mib << 5 * mib;
+    QTest::newRow("copy, cut before a later range") << false << 12 * mib << 8 * mib;
+    QTest::newRow("move, cut in the middle of a data range") << true << 2 * mib << 5 * mib;
+    QTest::newRow("move, cut before a later range") << true << 12 * mib << 8 * mib;
+}
+
+// Another program truncates a file with holes while its data ranges are
+// copied: the copy would have the old size, with zeros where data was.
+void TestFileOps::sparseSourceCutMeanwhileStays()
+{
+    QFETCH(bool, move);
+    QFETCH(qint64, cutAt);
+    QFETCH(qint64, cutTo);
+    TestMount disk("size=32m"), other("size=32m");
+    REQUIRE_MOUNT(disk);
+    REQUIRE_MOUNT(other);
+    const QByteArray source = disk.path() + "/sparse", target = other.path() + "/sparse";
+    const QByteArray first = pattern(6 << 20), second(2 << 20, 'y');
+    const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::pwrite(fd, first.constData(), size_t(first.size()), 0), first.size());
+    QCOMPARE(::pwrite(fd, second.constData(), size_t(second.size()), 12 << 20), second.size());
+    QCOMPARE(::ftruncate(fd, 16 << 20), 0);
+    QCOMPARE(::close(fd), 0);
+    QVERIFY(statOf(source).st_blocks * 512 < (16 << 20));
+
+    bool cut = false;
+    Hooks progress;
+    progress.atProgress = [&](qint64 done) {
+        if (done >= cutAt && !cut)
+            cut = ::truncate(source.constData(), cutTo) == 0;
+    };
+    const auto op = move ? moveOnWorker : copyOnWorker;
+    QCOMPARE(op(source, target, &progress, platform::Replace::Allowed, nullptr),
+             make_error_code(TransferError::SourceChanged));
+
+    QVERIFY(cut);
+    QVERIFY(!progress.wasPublished);
+    QCOMPARE(entries(other.path()), QByteArrayList());
+    QCOMPARE(statOf(source).st_size, off_t(cutTo));
+    QCOMPARE(TestDir::readFile(source).left(first.size()), first.left(cutTo));
+}
+
+void TestFileOps::replaceOnlyWhatWasSeen_data()
+{
+    QTest::addColumn<QByteArray>("op");
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<bool>("refused");
+    const QList<std::tuple<const char *, QByteArray, QByteArray, bool>> rows{
+        {"copy, another file put there", "copy", "replaced", true},
+        {"copy, the file seen rewritten", "copy", "rewritten", true},
+        {"copy, the file seen removed", "copy", "removed", false},
+        {"copy, the file as it was seen", "copy", "none", false},
+        {"move across file systems, another file put there", "move across", "replaced", true},
+        {"move within a file system, another file put there", "move within", "replaced", true},
+        {"move within a file system, the file as it was seen", "move within", "none", false},
+    };
+    for (const auto &[name, op, change, refused] : rows)
+        QTest::newRow(name) << op << change << refused;
+}
+
+// The user was asked whether to replace the file at the target, and said
+// yes; by the time the new file takes the name, another one may stand there.
+// Only the file the user saw is replaced.
+void TestFileOps::replaceOnlyWhatWasSeen()
+{
+    QFETCH(QByteArray, op);
+    QFETCH(QByteArray, change);
+    QFETCH(bool, refused);
+    TestMount disk("size=32m"), other("size=32m");
+    REQUIRE_MOUNT(disk);
+    REQUIRE_MOUNT(other);
+    const QByteArray data = pattern(3 << 20);
+    const QByteArray source = disk.path() + "/f";
+    const QByteArray directory = op == "move within" ? disk.path() + "/to" : other.path();
+    const QByteArray target = directory + "/f", newcomer = directory + "/newcomer";
+    QVERIFY(op != "move within" || ::mkdir(directory.constData(), 0755) == 0);
+    QVERIFY(TestDir::writeFile(source, data));
+    QVERIFY(TestDir::writeFile(target, "the file the user saw"));
+    const std::optional<platform::FileInfo> seen = fileInfoOnWorker(target);
+    QVERIFY(seen);
+
+    ino_t newcomerInode = 0;
+    const auto changeTarget = [&] {
+        if (change == "replaced") {
+            TestDir::writeFile(newcomer, "put there meanwhile");
+            newcomerInode = statOf(newcomer).st_ino;
+            ::rename(newcomer.constData(), target.constData());
+        } else if (change == "rewritten") {
+            TestDir::writeFile(target, "rewritten meanwhile, and longer");
+        } else if (change == "removed") {
+            ::unlink(target.constData());
+        }
+    };
+    // A rename has no reports: there the target changes before it starts.
+    Hooks progress;
+    bool changed = false;
+    if (op == "move within")
+        changeTarget();
+    else
+        progress.atProgress = [&](qint64) {
+            if (!std::exchange(changed, true))
+                changeTarget();
+        };
+    const auto call = op == "copy" ? copyOnWorker : moveOnWorker;
+    const std::error_code result =
+        call(source, target, &progress, platform::Replace::Allowed, &*seen);
+
+    QVERIFY(op == "move within" || changed);
+    QCOMPARE(entries(directory), QByteArrayList{"f"});
+    if (!refused) {
+        QCOMPARE(result, std::error_code());
+        QVERIFY(progress.wasPublished);
+        QCOMPARE(TestDir::readFile(target), data);
+        QCOMPARE(TestDir::readFile(source), op == "copy" ? data : QByteArray("<missing>"));
+        return;
+    }
+    QCOMPARE(result, make_error_code(TransferError::TargetChanged));
+    QVERIFY(!progress.wasPublished);
+    QCOMPARE(TestDir::readFile(source), data);
+    if (change == "replaced") {
+        QCOMPARE(TestDir::readFile(target), QByteArray("put there meanwhile"));
+        QCOMPARE(statOf(target).st_ino, newcomerInode);
+    } else {
+        QCOMPARE(TestDir::readFile(target), QByteArray("rewritten meanwhile, and longer"));
+    }
 }
 
 void TestFileOps::eraseRemovesOneEntry()
@@ -533,8 +861,8 @@ void TestFileOps::eraseRemovesOneEntry()
     QVERIFY(dir.write("bad\xff", "goes"));
     QVERIFY(dir.write("bad\xef\xbf\xbd", "looks the same, stays"));
 
-    QVERIFY(!removeFile(dir.file("link")));
-    QVERIFY(!removeFile(dir.file("bad\xff")));
+    QVERIFY(!removeOnWorker(dir.file("link")));
+    QVERIFY(!removeOnWorker(dir.file("bad\xff")));
 
     QCOMPARE(entries(dir.path()), (QByteArrayList{"bad\xef\xbf\xbd", "real"}));
     QCOMPARE(dir.read("real"), QByteArray("stays"));
@@ -556,7 +884,7 @@ void TestFileOps::eraseRefuses()
     QVERIFY(dir.mkdir("d"));
     QVERIFY(dir.write("f", "kept"));
 
-    QVERIFY(removeFile(dir.file(name)));
+    QVERIFY(removeOnWorker(dir.file(name)));
 
     QCOMPARE(entries(dir.path()), (QByteArrayList{"d", "f"}));
 }

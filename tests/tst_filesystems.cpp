@@ -1,6 +1,7 @@
 // Copies and moves onto real file systems, each mounted by the test: tmpfs,
 // FAT through FUSE, and the kernel's FAT, btrfs and XFS on loop devices. One test function per file
 // system, so that each one that cannot be had here is reported on its own.
+#include "platform/fileinfo.h"
 #include "platform/fileops.h"
 
 #include "testdir.h"
@@ -21,10 +22,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 
-using platform::copyFile;
-using platform::moveFile;
 using platform::Replace;
+using platform::TransferError;
+
+// An error as QCOMPARE shows it: its category and message.
+template<>
+char *QTest::toString(const std::error_code &ec)
+{
+    if (!ec)
+        return qstrdup("success");
+    return qstrdup((ec.category().name() + std::string(": ") + ec.message()).c_str());
+}
 
 // No real file system refuses both copy_file_range and sendfile, so the FUSE
 // rows refuse them here, as the kernel does for files it cannot splice, and
@@ -53,6 +64,16 @@ extern "C" ssize_t sendfile(int out, int in, off_t *offset, size_t count) __THRO
 namespace {
 
 constexpr qint64 mib = 1 << 20;
+
+// Runs `call` on a thread of its own and waits for it: like the program, the
+// test never lets the main thread wait on a disk.
+template<class Call>
+auto offMainThread(Call call)
+{
+    decltype(call()) result{};
+    std::thread([&] { result = call(); }).join();
+    return result;
+}
 
 enum class Fs { Tmpfs, Fat, Vfat, Btrfs, Xfs };
 
@@ -271,8 +292,10 @@ public:
             std::exchange(hook, nullptr)();
     }
     void flushing() override { flushed = true; }
+    void published() override { wasPublished = true; }
     std::function<void()> hook;
     bool flushed = false;
+    bool wasPublished = false;
     qint64 lastDone = -1;
     qint64 lastTotal = -1;
 };
@@ -285,6 +308,8 @@ enum class Op {
     MoveWithinNeverReplacing,
     CopyOntoNameTakenMeanwhile,
     CopyNeverOntoNameTakenMeanwhile,
+    MoveOfSourceGrownMeanwhile,
+    CopyOverFileReplacedSinceSeen,
 };
 
 } // namespace
@@ -342,6 +367,9 @@ void TestFileSystems::operations()
     QTest::newRow("copy to a name taken meanwhile") << Op::CopyOntoNameTakenMeanwhile;
     QTest::newRow("copy, never replacing, to a name taken meanwhile")
         << Op::CopyNeverOntoNameTakenMeanwhile;
+    QTest::newRow("move from another file system, the source grown meanwhile")
+        << Op::MoveOfSourceGrownMeanwhile;
+    QTest::newRow("copy over a file replaced since it was seen") << Op::CopyOverFileReplacedSinceSeen;
 }
 
 void TestFileSystems::check(Fs fs)
@@ -370,31 +398,64 @@ void TestFileSystems::check(Fs fs)
     const QByteArray comment = xattr(source, "user.xdg.comment");
     const QByteArray trusted = xattr(source, "trusted.kelvarn");
     const QByteArray acl = aclText(source);
-    if (op == Op::CopyOver)
+    std::optional<platform::FileInfo> seen;
+    if (op == Op::CopyOver || op == Op::CopyOverFileReplacedSinceSeen) {
         QVERIFY(TestDir::writeFile(targetName, "the old file"));
+        seen = offMainThread([&] { return platform::fileInfo(targetName); });
+        QVERIFY(seen);
+    }
 
     Watch progress;
     const QByteArray intruder = "appeared while the copy ran";
+    const QByteArray grown = pattern(mib, 3);
     if (op == Op::CopyOntoNameTakenMeanwhile || op == Op::CopyNeverOntoNameTakenMeanwhile)
         progress.hook = [&] { TestDir::writeFile(targetName, intruder); };
+    if (op == Op::CopyOverFileReplacedSinceSeen)
+        progress.hook = [&] {
+            TestDir::writeFile(directory + "/intruder", intruder);
+            ::rename((directory + "/intruder").constData(), targetName.constData());
+        };
+    if (op == Op::MoveOfSourceGrownMeanwhile)
+        progress.hook = [&] {
+            const int fd = ::open(source.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            [[maybe_unused]] const ssize_t written =
+                ::write(fd, grown.constData(), size_t(grown.size()));
+            ::close(fd);
+        };
     const Replace replace = op == Op::CopyNeverOntoNameTakenMeanwhile
                                     || op == Op::MoveWithinNeverReplacing
                                 ? Replace::Never
                                 : Replace::Allowed;
-    const bool move = op == Op::Move || op == Op::MoveWithinNeverReplacing;
-    const std::error_code result = move ? moveFile(source, targetName, &progress, replace)
-                                        : copyFile(source, targetName, &progress, replace);
+    const bool move = op == Op::Move || op == Op::MoveWithinNeverReplacing
+                      || op == Op::MoveOfSourceGrownMeanwhile;
+    const platform::FileInfo *shown = seen ? &*seen : nullptr;
+    const std::error_code result = offMainThread([&] {
+        return move ? platform::moveFile(source, targetName, &progress, replace, shown)
+                    : platform::copyFile(source, targetName, &progress, replace, shown);
+    });
 
     QByteArrayList expected{"target file.img"};
     if (op == Op::CopyWithin)
         expected.prepend("source file.img");
+    if (op == Op::MoveOfSourceGrownMeanwhile)
+        expected.clear();
     QCOMPARE(TestDir::entries(directory), expected); // no temporary left behind
-    if (op == Op::CopyNeverOntoNameTakenMeanwhile) {
-        QCOMPARE(result, std::make_error_code(std::errc::file_exists));
+    if (op == Op::CopyNeverOntoNameTakenMeanwhile || op == Op::CopyOverFileReplacedSinceSeen) {
+        QCOMPARE(result, op == Op::CopyNeverOntoNameTakenMeanwhile
+                             ? std::make_error_code(std::errc::file_exists)
+                             : make_error_code(TransferError::TargetChanged));
+        QVERIFY(!progress.wasPublished);
         QCOMPARE(TestDir::readFile(targetName), intruder);
         return;
     }
+    if (op == Op::MoveOfSourceGrownMeanwhile) {
+        QCOMPARE(result, make_error_code(TransferError::SourceChanged));
+        QVERIFY(!progress.wasPublished);
+        QVERIFY(TestDir::readFile(source) == bytes + grown);
+        return;
+    }
     QCOMPARE(result, std::error_code());
+    QVERIFY(progress.wasPublished);
     QVERIFY(TestDir::readFile(targetName) == bytes);
     if (move)
         QVERIFY(!QFile::exists(QFile::decodeName(source)));

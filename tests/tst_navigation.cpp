@@ -2,7 +2,7 @@
 #include "navigation/dirlist.h"
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
-#include "platform/fileops.h"
+#include "platform/paths.h"
 #include "platform/volumes.h"
 
 #include "testdir.h"

@@ -1,7 +1,7 @@
 #include "transfer/panes.h"
 
 #include "navigation/filelist.h"
-#include "platform/direntries.h"
+#include "platform/paths.h"
 
 namespace transfer {
 

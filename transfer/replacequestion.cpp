@@ -2,6 +2,7 @@
 
 #include "navigation/shownname.h"
 #include "platform/fileinfo.h"
+#include "platform/paths.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -53,29 +54,19 @@ QString whichIsNewer(const platform::FileInfo &source, const platform::FileInfo 
     return QMessageBox::tr("Both files were last modified at the same time.");
 }
 
-QString directoryOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return navigation::shownName(slash <= 0 ? QByteArray("/") : path.left(slash));
-}
-
-QString baseName(const QByteArray &path)
-{
-    return navigation::shownName(path.mid(path.lastIndexOf('/') + 1));
-}
-
 } // namespace
 
 bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
                 const platform::FileInfo &existing)
 {
+    const platform::PathParts parts = platform::splitPath(target);
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QMessageBox::tr("Replace file?"));
     box.setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
-                    .arg(navigation::isolated(baseName(target)),
-                         navigation::isolated(directoryOf(target))));
+                    .arg(navigation::isolated(navigation::shownName(parts.base)),
+                         navigation::isolated(navigation::shownName(parts.directory))));
     box.setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
                                .arg(describe(existing), describe(source),
                                     whichIsNewer(source, existing)));

@@ -1,6 +1,7 @@
 #include "window/progressdialog.h"
 
 #include "navigation/shownname.h"
+#include "platform/paths.h"
 #include "transfer/transferjob.h"
 
 #include <QLabel>
@@ -16,9 +17,8 @@ constexpr int barSteps = 1000;
 
 QString title(const transfer::TransferJob &job)
 {
-    const QByteArray source = job.source();
     const QString name =
-        navigation::isolated(navigation::shownName(source.mid(source.lastIndexOf('/') + 1)));
+        navigation::isolated(navigation::shownName(platform::splitPath(job.source()).base));
     return job.kind() == transfer::TransferJob::Kind::Copy
                ? ProgressDialog::tr("Copying %1").arg(name)
                : ProgressDialog::tr("Moving %1").arg(name);

@@ -77,7 +77,7 @@ xvfb_pid=$!
 wait_until "Xvfb did not start: $(cat "$work/xvfb.log")" test -s "$work/display"
 export DISPLAY=:$(cat "$work/display")
 
-(cd "$top" && exec env QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
+(cd "$top" && exec env QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" KELVARN_CHECK_BLOCKING=1 \
     "$kelvarn" >"$work/kelvarn.log" 2>&1) &
 kelvarn_pid=$!
 

@@ -1,0 +1,35 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace platform {
+
+PathParts splitPath(const QByteArray &path)
+{
+    const qsizetype last = path.lastIndexOf(separator);
+    if (last < 0)
+        return {".", path};
+    return {last == 0 ? QByteArray(1, separator) : path.left(last), path.mid(last + 1)};
+}
+
+QByteArray joinPath(const QByteArray &directory, const QByteArray &name)
+{
+    return directory + separator + name;
+}
+
+QByteArray currentDirectory()
+{
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.truncate(qsizetype(qstrlen(buffer.constData())));
+    return buffer;
+}
+
+} // namespace platform

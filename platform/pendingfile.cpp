@@ -1,0 +1,201 @@
+#include "platform/pendingfile.h"
+
+#include "platform/fileops.h"
+#include "platform/systemerror.h"
+
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// From the system's generator, which takes no lock: a transfer runs in a
+// process forked from a program with threads, where a lock held elsewhere
+// at the fork would never come free.
+QByteArray temporaryName()
+{
+    return ".kelvarn-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".part";
+}
+
+} // namespace
+
+int renameNoReplace(int fromDir, const char *from, int toDir, const char *to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    // Some FUSE file systems refuse the flag. A hard link never takes a name
+    // that is taken either.
+    if (::linkat(fromDir, from, toDir, to, 0) == 0) {
+        if (::unlinkat(fromDir, from, 0) == 0)
+            return 0;
+        const int saved = errno;
+        ::unlinkat(toDir, to, 0);
+        errno = saved;
+        return -1;
+    }
+    if (!refusedByFileSystem(errno))
+        return -1;
+    // Neither (FAT through FUSE): check, then rename. A file created in the
+    // short window between the two would be replaced; there is no better
+    // primitive on such a file system.
+    struct stat st;
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    return ::renameat(fromDir, from, toDir, to);
+}
+
+std::error_code renameChecked(int fromDir, const char *from, int toDir, const char *to,
+                              const NameCheck &check)
+{
+    // A name that changes between taken and free on every look is given up on.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        struct stat standing;
+        const bool taken = ::fstatat(toDir, to, &standing, 0) == 0
+                           || ::fstatat(toDir, to, &standing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!taken && errno != ENOENT)
+            return lastError();
+        if (auto ec = check(taken ? &standing : nullptr))
+            return ec;
+        if (taken ? ::renameat(fromDir, from, toDir, to) == 0
+                  : renameNoReplace(fromDir, from, toDir, to) == 0)
+            return {};
+        if (taken || errno != EEXIST)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+PendingFile::PendingFile(int directory, TransferProgress *progress)
+    : m_directory(directory), m_progress(progress)
+{
+}
+
+PendingFile::~PendingFile()
+{
+    m_fd.reset();
+    if (!m_name.isEmpty())
+        ::unlinkat(m_directory, m_name.constData(), 0);
+}
+
+std::error_code PendingFile::create()
+{
+    static const bool canLinkUnnamed = ::access("/proc/self/fd", F_OK) == 0;
+    if (canLinkUnnamed) {
+        m_fd.reset(::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (m_fd) {
+            m_unnamed = true;
+            return {};
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return lastError();
+    }
+    return createNamed();
+}
+
+std::error_code PendingFile::flush()
+{
+    if (m_flushed)
+        return {};
+    if (m_progress)
+        m_progress->flushing();
+    // A named file is closed once it is about to be published; the name
+    // still reaches it.
+    Fd reopened;
+    if (!m_fd) {
+        reopened.reset(::openat(m_directory, m_name.constData(),
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!reopened)
+            return lastError();
+    }
+    if (::fsync(m_fd ? m_fd.get() : reopened.get()) != 0)
+        return lastError();
+    m_flushed = true;
+    return {};
+}
+
+std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
+                                     const NameCheck &check)
+{
+    if (!m_unnamed) {
+        // Network file systems report some write errors only here.
+        if (::close(m_fd.release()) != 0)
+            return lastError();
+    }
+    if (auto ec = check(nullptr))
+        return ec;
+    if (takeFreeName(base) == 0) {
+        m_name.clear();
+        return {};
+    }
+    if (errno != EEXIST)
+        return lastError();
+    if (replace == Replace::Never)
+        return std::make_error_code(std::errc::file_exists);
+    if (auto ec = flush())
+        return ec;
+    if (m_unnamed) {
+        if (auto ec = linkUnderTemporaryName())
+            return ec;
+    }
+    if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory, base.constData(),
+                                check))
+        return ec;
+    m_name.clear();
+    return {};
+}
+
+QByteArray PendingFile::selfLink() const
+{
+    return "/proc/self/fd/" + QByteArray::number(m_fd.get());
+}
+
+int PendingFile::takeFreeName(const QByteArray &base)
+{
+    if (m_unnamed)
+        return ::linkat(AT_FDCWD, selfLink().constData(), m_directory, base.constData(),
+                        AT_SYMLINK_FOLLOW);
+    return renameNoReplace(m_directory, m_name.constData(), m_directory, base.constData());
+}
+
+std::error_code PendingFile::linkUnderTemporaryName()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName();
+        if (::linkat(AT_FDCWD, selfLink().constData(), m_directory, name.constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            m_name = name;
+            return {};
+        }
+        if (errno != EEXIST)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code PendingFile::createNamed()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName();
+        m_fd.reset(::openat(m_directory, name.constData(),
+                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (m_fd) {
+            m_name = name;
+            return {};
+        }
+        if (errno != EEXIST)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+} // namespace platform
