@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ public:
     }
     ~FatStick()
     {
+        resume();
         if (m_ok)
             run("fusermount", {"-u", "-z", QString::fromUtf8(path())});
     }
@@ -44,7 +46,39 @@ public:
     QByteArray reason() const { return m_reason; }
     QByteArray path() const { return m_dir.file("mnt"); }
 
+    // Stops the file system's daemon, as a stick that hangs, a dropped
+    // share or a sleeping server behaves: every call that reaches the
+    // device waits until resume(), which the stick's end does too.
+    bool stop()
+    {
+        m_daemon = daemon();
+        return m_daemon > 0 && ::kill(m_daemon, SIGSTOP) == 0;
+    }
+    void resume()
+    {
+        if (m_daemon > 0)
+            ::kill(m_daemon, SIGCONT);
+        m_daemon = 0;
+    }
+
 private:
+    // The fusefat process that serves this stick: the one whose arguments
+    // name its mount point.
+    pid_t daemon() const
+    {
+        const QByteArray point = path();
+        for (const QByteArray &entry : TestDir::entries("/proc")) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            if (!number)
+                continue;
+            const QByteArrayList arguments = TestDir::readFile("/proc/" + entry + "/cmdline").split('\0');
+            if (!arguments.isEmpty() && arguments.first().endsWith("fusefat") && arguments.contains(point))
+                return pid;
+        }
+        return 0;
+    }
+
     bool run(const QString &tool, const QStringList &arguments)
     {
         QString program = QStandardPaths::findExecutable(tool);
@@ -65,6 +99,7 @@ private:
 
     TestDir m_dir;
     bool m_ok = false;
+    pid_t m_daemon = 0;
     QByteArray m_reason = "no FAT stick could be made";
 };
 

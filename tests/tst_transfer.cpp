@@ -371,6 +371,7 @@ void TestTransfer::closingTheWindowEndsAtOnce()
     connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     stuck.start(5000);
     QCOMPARE(QApplication::exec(), 0);
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     QVERIFY(!m_window->isVisible());
     m_window.reset();
 

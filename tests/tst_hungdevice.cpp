@@ -1,0 +1,315 @@
+#include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
+#include "navigation/filelist.h"
+#include "window/mainwindow.h"
+#include "window/progressdialog.h"
+
+#include "fatstick.h"
+#include "testdir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 mib = qint64(1) << 20;
+// Long enough to be caught in the middle on the stick.
+constexpr qint64 bigSize = 96 * mib;
+
+bool select(FileList *list, const QByteArray &name)
+{
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        if (list->model()->index(row, 0).data().toString().toUtf8() == name)
+            list->setCurrentIndex(list->model()->index(row, 0));
+    }
+    return list->selectedName() == name;
+}
+
+// Closes each message box that opens while it lives, keeping its text.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+// A stick whose driver stops answering (its FUSE daemon stopped), as a hung
+// stick, a dropped share or a sleeping server behaves. The window goes on:
+// its clock ticks, a read of the stick fails in time, a transfer onto or
+// from it can be left, and Exit ends the program at any moment.
+class TestHungDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pickingTheStickSaysNotReadyInTime();
+    void openingADirectoryOnItFailsInTime();
+    void readingItsListAgainKeepsWhatItShows();
+    void transferCanBeLeft_data();
+    void transferCanBeLeft();
+    void exitEndsAtAnyMoment_data();
+    void exitEndsAtAnyMoment();
+
+private:
+    // The window on the home directory, with the stick's directory in the
+    // right pane when `rightOnStick`, else in the left one.
+    bool open(bool rightOnStick);
+    // The step that waits on the stopped stick, or the transfer caught in
+    // the middle once it is stopped.
+    void startWaiting(const QByteArray &what);
+    QPushButton *button(const char *name) const
+    {
+        return m_window->findChild<QPushButton *>(QLatin1String(name));
+    }
+    template<class T>
+    T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+    QByteArrayList stickEntries() const { return TestDir::entries(m_stick->path()); }
+    bool clockTicks();
+
+    TestDir m_home;
+    std::unique_ptr<FatStick> m_stick;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestHungDevice::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(m_home.path())));
+}
+
+void TestHungDevice::init()
+{
+    m_stick = std::make_unique<FatStick>(256);
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(TestDir::writeFile(m_home.file("big"), QByteArray(bigSize, 'b')));
+    QVERIFY(m_home.mkdir("sub"));
+}
+
+void TestHungDevice::cleanup()
+{
+    if (m_stick)
+        m_stick->resume();
+    m_window.reset();
+    m_stick.reset();
+    ::unlink(m_home.file("big").constData());
+    ::unlink(m_home.file("sub/big").constData());
+    ::rmdir(m_home.file("sub").constData());
+}
+
+bool TestHungDevice::open(bool rightOnStick)
+{
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    auto *dir = control<DirList>(rightOnStick ? "Dir2" : "Dir1");
+    auto *file = control<FileList>(rightOnStick ? "File2" : "File1");
+    return QTest::qWaitForWindowExposed(m_window.get()) && readPath(dir, m_stick->path())
+           && QTest::qWaitFor([&] { return file->path() == m_stick->path(); });
+}
+
+bool TestHungDevice::clockTicks()
+{
+    auto *tid = control<QLabel>("tid");
+    const QString before = tid->text();
+    return QTest::qWaitFor([&] { return tid->text() != before; }, 2500);
+}
+
+void TestHungDevice::pickingTheStickSaysNotReadyInTime()
+{
+    QVERIFY(open(false));
+    QVERIFY(readPath(control<DirList>("Dir1"), m_home.path()));
+    auto *drive1 = control<DriveList>("Drive1");
+    QTRY_VERIFY(drive1->findData(m_stick->path()) >= 0);
+    QVERIFY(m_stick->stop());
+    BoxCloser boxes;
+
+    drive1->setCurrentIndex(drive1->findData(m_stick->path()));
+    QVERIFY(clockTicks());
+    QVERIFY(clockTicks());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{"Device Is Not Ready!"}, 8000);
+
+    // The lists show what they showed; the drive list keeps the pick.
+    QCOMPARE(drive1->drive(), m_stick->path());
+    QCOMPARE(control<DirList>("Dir1")->path(), m_home.path());
+    QTRY_COMPARE(control<FileList>("File1")->path(), m_home.path());
+    // A Copy from the other pane still lands in this one's directory.
+    QVERIFY(readPath(control<DirList>("Dir2"), m_home.file("sub")));
+    QVERIFY(TestDir::writeFile(m_home.file("sub/note"), "n"));
+    QTRY_VERIFY(select(control<FileList>("File2"), "note"));
+    button("copy2")->click();
+    QTRY_COMPARE(m_home.read("note"), QByteArray("n"));
+    QTest::qWait(200);
+    QCOMPARE(boxes.seen.size(), 1);
+    ::unlink(m_home.file("note").constData());
+    ::unlink(m_home.file("sub/note").constData());
+}
+
+void TestHungDevice::openingADirectoryOnItFailsInTime()
+{
+    QVERIFY(QDir().mkdir(QString::fromUtf8(m_stick->path() + "/folder")));
+    QVERIFY(open(true));
+    auto *dir2 = control<DirList>("Dir2");
+    QTRY_COMPARE(dir2->model()->index(dir2->model()->rowCount() - 1, 0).data().toString(),
+                 QStringLiteral("folder"));
+    const int current = dir2->currentIndex().row();
+    QVERIFY(m_stick->stop());
+    QSignalSpy ended(dir2, &DirList::readEnded);
+
+    dir2->setFocus();
+    QTest::keyClick(dir2, Qt::Key_End);
+    QTest::keyClick(dir2, Qt::Key_Return);
+    QVERIFY(clockTicks());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 8000);
+
+    QVERIFY2(!ended.first().at(0).toBool(), dir2->path().constData());
+    QCOMPARE(dir2->path(), m_stick->path());
+    QCOMPARE(dir2->currentIndex().row(), current);
+    QCOMPARE(control<FileList>("File2")->path(), m_stick->path());
+}
+
+void TestHungDevice::readingItsListAgainKeepsWhatItShows()
+{
+    QVERIFY(TestDir::writeFile(m_stick->path() + "/kept", "k"));
+    QVERIFY(open(true));
+    auto *file2 = control<FileList>("File2");
+    QTRY_COMPARE(shownNames(file2), QByteArrayList{"kept"});
+    QVERIFY(m_stick->stop());
+    QSignalSpy ended(file2, &FileList::readEnded);
+
+    file2->refresh();
+    QVERIFY(clockTicks());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 8000);
+
+    QCOMPARE(ended.first().at(0).toBool(), false);
+    QCOMPARE(shownNames(file2), QByteArrayList{"kept"});
+    QCOMPARE(file2->path(), m_stick->path());
+}
+
+void TestHungDevice::startWaiting(const QByteArray &what)
+{
+    if (what == "opening a directory" || what == "picking the drive") {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *drive2 = control<DriveList>("Drive2");
+        QTRY_VERIFY(drive2->findData(m_stick->path()) >= 0);
+        QVERIFY(m_stick->stop());
+        if (what == "opening a directory")
+            control<DirList>("Dir2")->setPath(m_stick->path());
+        else
+            drive2->setCurrentIndex(drive2->findData(m_stick->path()));
+        return;
+    }
+    // A copy onto the stick from the home directory, or from the stick
+    // into a directory under it.
+    const bool onto = what == "copy onto";
+    if (!onto)
+        QVERIFY(TestDir::writeFile(m_stick->path() + "/big", QByteArray(bigSize, 'b')));
+    QVERIFY(open(onto));
+    if (!onto) {
+        QVERIFY(readPath(control<DirList>("Dir2"), m_home.file("sub")));
+        QTRY_COMPARE(control<FileList>("File2")->path(), m_home.file("sub"));
+    }
+    QTRY_VERIFY(select(control<FileList>("File1"), "big"));
+    button("copy1")->click();
+    // Caught as soon as the bytes are on their way: the dialog follows the
+    // transfer from its start, and shows once it has run half a second.
+    QTRY_VERIFY(m_window->findChild<ProgressDialog *>());
+    QVERIFY(m_stick->stop());
+    QTRY_VERIFY(m_window->findChild<ProgressDialog *>()->isVisible());
+}
+
+void TestHungDevice::transferCanBeLeft_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::newRow("a copy onto the stick") << QByteArray("copy onto");
+    QTest::newRow("a copy from the stick") << QByteArray("copy from");
+}
+
+void TestHungDevice::transferCanBeLeft()
+{
+    QFETCH(QByteArray, what);
+    startWaiting(what);
+    if (QTest::currentTestFailed())
+        return;
+    auto *dialog = m_window->findChild<ProgressDialog *>();
+    QVERIFY(!button("copy1")->isEnabled());
+
+    // Cancel gives the window back at once, the transfer still held.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(button("copy1")->isEnabled(), 1500);
+    QTRY_VERIFY(!m_window->findChild<ProgressDialog *>());
+    QVERIFY(clockTicks());
+
+    // Once the stick answers again, the transfer's traces go.
+    m_stick->resume();
+    if (what == "copy onto")
+        QTRY_COMPARE(stickEntries(), QByteArrayList{});
+    else
+        QTRY_COMPARE(TestDir::entries(m_home.file("sub")), QByteArrayList{});
+}
+
+void TestHungDevice::exitEndsAtAnyMoment_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::newRow("opening a directory") << QByteArray("opening a directory");
+    QTest::newRow("picking the drive") << QByteArray("picking the drive");
+    QTest::newRow("a copy onto the stick") << QByteArray("copy onto");
+    QTest::newRow("a copy from the stick") << QByteArray("copy from");
+}
+
+void TestHungDevice::exitEndsAtAnyMoment()
+{
+    QFETCH(QByteArray, what);
+    startWaiting(what);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Exit ends the event loop and the window goes, never waiting for what
+    // the kernel holds.
+    QTimer::singleShot(100, button("Command1"), &QPushButton::click);
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(3000);
+    QCOMPARE(QApplication::exec(), 0);
+    // The window's closing asked the application to quit as well; that
+    // request must not end the next wait of this test.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QVERIFY(!m_window->isVisible());
+    m_window.reset();
+
+    m_stick->resume();
+    QTRY_COMPARE(stickEntries(), what == "copy from" ? QByteArrayList{"big"} : QByteArrayList{});
+    QTRY_COMPARE(TestDir::entries(m_home.file("sub")), QByteArrayList{});
+}
+
+QTEST_MAIN(TestHungDevice)
+#include "tst_hungdevice.moc"

@@ -1,0 +1,159 @@
+#include "platform/direntries.h"
+#include "platform/reader.h"
+
+#include "fatstick.h"
+#include "testdir.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// A read that answers with the thread it ran on, and counts its answers.
+struct Answers
+{
+    QList<std::optional<int>> seen;
+    void operator()(std::optional<int> value) { seen.append(value); }
+};
+
+} // namespace
+
+// Reads run away from the main thread, one worker per device, and a device
+// that does not answer fails its reads in time without holding more.
+class TestReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersOnTheMainThread();
+    void slowReadIsAnsweredWithNothingInTime();
+    void hungDeviceHoldsOneWorkerAndNoOther();
+    void blockingCallOnTheMainThreadAborts();
+};
+
+void TestReader::answersOnTheMainThread()
+{
+    QObject receiver;
+    std::atomic<bool> ranOnMain{true};
+    bool answeredOnMain = false;
+    std::optional<int> answer;
+    platform::readLater<int>(
+        &receiver, "/",
+        [&] {
+            ranOnMain = QThread::currentThread() == qApp->thread();
+            return 42;
+        },
+        [&](std::optional<int> value) {
+            answeredOnMain = QThread::currentThread() == qApp->thread();
+            answer = value;
+        });
+    QTRY_VERIFY(answer);
+    QCOMPARE(*answer, 42);
+    QVERIFY(!ranOnMain);
+    QVERIFY(answeredOnMain);
+}
+
+void TestReader::slowReadIsAnsweredWithNothingInTime()
+{
+    QObject receiver;
+    std::atomic<bool> release{false};
+    Answers answers;
+    platform::readLater<int>(
+        &receiver, "/nowhere/slow",
+        [&] {
+            while (!release)
+                QThread::msleep(5);
+            return 1;
+        },
+        [&](std::optional<int> value) { answers(value); }, 200);
+    QTRY_COMPARE(answers.seen.size(), 1);
+    QCOMPARE(answers.seen.first(), std::nullopt);
+
+    // The late result goes nowhere.
+    release = true;
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+    QTest::qWait(50);
+    QCOMPARE(answers.seen.size(), 1);
+}
+
+void TestReader::hungDeviceHoldsOneWorkerAndNoOther()
+{
+    FatStick stick(64);
+    REQUIRE_STICK(stick);
+    QVERIFY(TestDir::writeFile(stick.path() + "/f", "x"));
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+    platform::setMountPoints({"/", stick.path()});
+    QVERIFY(stick.stop());
+
+    const auto listing = [](const QByteArray &directory) {
+        return [directory] {
+            QList<QByteArray> names;
+            return platform::readEntries(directory, platform::EntryKind::File, names) ? -1
+                                                                                      : int(names.size());
+        };
+    };
+    QObject receiver;
+    Answers first, second, elsewhere;
+    platform::readLater<int>(&receiver, stick.path(), listing(stick.path()),
+                             [&](std::optional<int> v) { first(v); }, 500);
+    platform::readLater<int>(&receiver, stick.path() + "/sub", listing(stick.path()),
+                             [&](std::optional<int> v) { second(v); }, 500);
+    TestDir home;
+    QVERIFY(home.write("g", "x"));
+    platform::readLater<int>(&receiver, home.path(), listing(home.path()),
+                             [&](std::optional<int> v) { elsewhere(v); }, 500);
+
+    // Another device answers meanwhile; both reads of the stopped one fail
+    // in time, the second never started: one worker is held, not two.
+    QTRY_COMPARE(elsewhere.seen, (QList<std::optional<int>>{1}));
+    QTRY_COMPARE(first.seen, (QList<std::optional<int>>{std::nullopt}));
+    QTRY_COMPARE(second.seen, (QList<std::optional<int>>{std::nullopt}));
+    QCOMPARE(platform::runningWorkers(), 1);
+
+    stick.resume();
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+    QCOMPARE(first.seen.size(), 1);
+    platform::setMountPoints({"/"});
+}
+
+void TestReader::blockingCallOnTheMainThreadAborts()
+{
+    QCOMPARE(qgetenv("KELVARN_CHECK_BLOCKING"), QByteArray("1"));
+    int errors[2];
+    QCOMPARE(::pipe(errors), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As the program itself would abort: Qt's own message handler and
+        // the signal's default action, not the test framework's.
+        qInstallMessageHandler(nullptr);
+        ::signal(SIGABRT, SIG_DFL);
+        ::dup2(errors[1], STDOUT_FILENO);
+        ::dup2(errors[1], STDERR_FILENO);
+        QList<QByteArray> names;
+        platform::readEntries("/", platform::EntryKind::File, names);
+        ::_exit(0);
+    }
+    ::close(errors[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(errors[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, qPrintable(QString::number(status)));
+    QVERIFY2(said.contains("readEntries called on the main thread"), said.constData());
+}
+
+QTEST_GUILESS_MAIN(TestReader)
+#include "tst_reader.moc"
