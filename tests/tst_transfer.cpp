@@ -1,4 +1,5 @@
 #include "navigation/dirlist.h"
+#include "navigation/drivelist.h"
 #include "navigation/filelist.h"
 #include "transfer/transferjob.h"
 #include "window/mainwindow.h"
@@ -13,10 +14,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,6 +106,9 @@ private slots:
     void shortCopyShowsNoDialog();
     void cancelLeavesNoTrace_data();
     void cancelLeavesNoTrace();
+    void failureSaidInTheDialog_data();
+    void failureSaidInTheDialog();
+    void inputMethodChangesNothingMeanwhile();
     void closingTheWindowEndsAtOnce();
 
 private:
@@ -354,6 +360,98 @@ void TestTransfer::cancelLeavesNoTrace()
         QCOMPARE(TestDir::readFile(m_stick->path() + "/big"), old);
     QCOMPARE(TestDir::entries(m_home.path()), (QByteArrayList{"big", "small"}));
     QCOMPARE(hashOf(m_home.file("big")), m_bigHash);
+}
+
+void TestTransfer::failureSaidInTheDialog_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("said");
+    // fusefat answers a full disk with EACCES, where the kernel's FAT says ENOSPC.
+    QTest::newRow("a copy onto a stick that fills up")
+        << QByteArray("copy1")
+        << QStringLiteral("\u2068big\u2069 was not copied: (the disk is full|permission was denied).");
+    QTest::newRow("a move from a read-only disk")
+        << QByteArray("move1")
+        << QStringLiteral("\u2068big\u2069 was copied, but the original could not be removed: the disk is read-only.");
+}
+
+void TestTransfer::failureSaidInTheDialog()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, said);
+    const bool moving = command == "move1";
+    // A small stick the file does not fit on, or a read-only disk under the
+    // source with the stick as the target.
+    FatStick small(48);
+    REQUIRE_STICK(small);
+    TestMount readOnly("size=160m");
+    if (moving) {
+        REQUIRE_MOUNT(readOnly);
+        QVERIFY(makeFile(readOnly.path() + "/big", 96 * mib));
+        QVERIFY(readOnly.makeReadOnly());
+    }
+    m_window = std::make_unique<MainWindow>();
+    auto *file1 = m_window->findChild<FileList *>("File1");
+    auto *file2 = m_window->findChild<FileList *>("File2");
+    if (moving)
+        QVERIFY(readPath(m_window->findChild<DirList *>("Dir1"), readOnly.path()));
+    const QByteArray target = moving ? m_stick->path() : small.path();
+    QVERIFY(readPath(m_window->findChild<DirList *>("Dir2"), target));
+    QTRY_COMPARE(file2->path(), target);
+    QTRY_VERIFY(select(file1, "big"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    connect(file1->model(), &QAbstractItemModel::modelReset, m_window.get(),
+            [this] { m_refreshed.append("File1"); });
+    connect(file2->model(), &QAbstractItemModel::modelReset, m_window.get(),
+            [this] { m_refreshed.append("File2"); });
+
+    QTest::mouseClick(button(command.constData()), Qt::LeftButton);
+    QTRY_VERIFY(dialog() && dialog()->isVisible());
+
+    // The dialog stays and says what happened; the lists are read again as
+    // after any command, and the window is free.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->findChild<QPushButton *>("close"), 60000);
+    const QString shown = dialog()->findChild<QLabel *>()->text();
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(said)).match(shown).hasMatch(),
+             qPrintable(shown));
+    QTRY_COMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
+    QVERIFY(button("copy1")->isEnabled());
+    QVERIFY(dialog()->isVisible());
+    QCOMPARE(TestDir::entries(target), moving ? QByteArrayList{"big"} : QByteArrayList{});
+
+    QTest::mouseClick(dialog()->findChild<QPushButton *>("close"), Qt::LeftButton);
+    QTRY_VERIFY(!dialog());
+    m_window.reset();
+}
+
+void TestTransfer::inputMethodChangesNothingMeanwhile()
+{
+    REQUIRE_STICK(*m_stick);
+    QVERIFY(open("big"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *file1 = m_window->findChild<FileList *>("File1");
+    auto *drive1 = m_window->findChild<DriveList *>("Drive1");
+    QTRY_VERIFY(drive1->count() > 1);
+    QSignalSpy driveChanged(drive1, &DriveList::changed);
+    file1->setFocus();
+    QCOMPARE(QGuiApplication::focusObject(), file1);
+    button("copy1")->click();
+    QTRY_VERIFY(dialog());
+
+    // An input method types into the focus, which a disabled list cannot
+    // hold; text typed into a list would pick the entry it names.
+    QVERIFY(QGuiApplication::focusObject() != file1);
+    for (const QString &text : {QStringLiteral("s"), QStringLiteral("/")}) {
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        if (QObject *focus = QGuiApplication::focusObject())
+            QApplication::sendEvent(focus, &typed);
+    }
+    QCOMPARE(file1->selectedName(), QByteArray("big"));
+    QCOMPARE(driveChanged.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_refreshed, (QByteArrayList{"File1", "File2"}), 60000);
 }
 
 void TestTransfer::closingTheWindowEndsAtOnce()

@@ -2,6 +2,7 @@
 
 #include "navigation/shownname.h"
 #include "platform/paths.h"
+#include "transfer/failure.h"
 #include "transfer/transferjob.h"
 
 #include <QLabel>
@@ -47,7 +48,7 @@ ProgressDialog::ProgressDialog(transfer::TransferJob *job, QWidget *parent)
 
     connect(job, &transfer::TransferJob::progressed, this, &ProgressDialog::showProgress);
     connect(job, &transfer::TransferJob::flushing, this, &ProgressDialog::showFlushing);
-    connect(job, &transfer::TransferJob::finished, this, &QObject::deleteLater);
+    connect(job, &transfer::TransferJob::finished, this, &ProgressDialog::transferEnded);
     connect(m_cancel, &QPushButton::clicked, this, &ProgressDialog::reject);
     connect(&m_delay, &QTimer::timeout, this, &QWidget::show);
 
@@ -60,8 +61,33 @@ ProgressDialog::ProgressDialog(transfer::TransferJob *job, QWidget *parent)
     m_delay.start(showAfter);
 }
 
+void ProgressDialog::transferEnded()
+{
+    // A dialog the user has seen does not vanish on a failure, as if the
+    // transfer had been done: it says what happened.
+    const QString failure = m_job ? transfer::failureSentence(*m_job) : QString();
+    if (failure.isEmpty() || !isVisible()) {
+        deleteLater();
+        return;
+    }
+    m_failed = true;
+    m_what->setText(failure);
+    m_what->setWordWrap(true);
+    m_bar->hide();
+    m_bytes->hide();
+    m_cancel->setText(tr("Close"));
+    m_cancel->setObjectName(QStringLiteral("close"));
+    m_cancel->setEnabled(true);
+    m_cancel->setFocus();
+}
+
 void ProgressDialog::reject()
 {
+    if (m_failed) {
+        hide();
+        deleteLater();
+        return;
+    }
     // Not closed yet: the dialog goes once the transfer has stopped and
     // cleaned up, which a flush to a slow disk may delay.
     if (m_job)

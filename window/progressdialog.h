@@ -17,6 +17,8 @@ class TransferJob;
 // Cancel button. Cancel, Esc and closing the dialog all cancel the transfer;
 // the dialog stays until the transfer has stopped, at most half a second
 // more, then goes away with it. A transfer that ends sooner is never shown.
+// A transfer that fails while it shows leaves it standing, saying in one
+// sentence what happened, with a Close button.
 // It is no modal dialog: the window, whose controls are disabled meanwhile,
 // still takes Exit.
 class ProgressDialog : public QDialog
@@ -31,6 +33,7 @@ public:
 private:
     void showProgress(qint64 done, qint64 total);
     void showFlushing();
+    void transferEnded();
 
     QPointer<transfer::TransferJob> m_job;
     QLabel *m_what;
@@ -38,4 +41,5 @@ private:
     QLabel *m_bytes;
     QPushButton *m_cancel;
     QTimer m_delay;
+    bool m_failed = false;
 };
