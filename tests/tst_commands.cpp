@@ -118,6 +118,7 @@ private slots:
     void replaceQuestion_data();
     void replaceQuestion();
     void sameFileIsNeverAsked();
+    void pulledDriveIsNeverWrittenThrough();
     void transfersOntoAStick_data();
     void transfersOntoAStick();
 };
@@ -385,6 +386,40 @@ void TestCommands::sameFileIsNeverAsked()
         QCOMPARE(TestDir::entries(p.left.path()), QByteArrayList{"precious"});
         QCOMPARE(TestDir::entries(p.right.path()), linked ? QByteArrayList{"precious"} : QByteArrayList{});
     }
+}
+
+// A stick pulled from under a pane leaves its bare mount point, a folder of
+// the disk below, which must not take the files meant for the stick.
+void TestCommands::pulledDriveIsNeverWrittenThrough()
+{
+    TwoPanes p;
+    QVERIFY(p.ready);
+    QVERIFY(p.left.mkdir("stick") && p.left.write("stick/below", "on the disk under the stick"));
+    const QByteArray point = p.left.file("stick");
+    TestMount stick("size=1m", point);
+    REQUIRE_MOUNT(stick);
+    QVERIFY(TestDir::writeFile(point + "/below", "on the stick"));
+    QVERIFY(p.right.write("report", "r"));
+    QVERIFY(readPath(&p.file1, point));
+    QVERIFY(readAgain(&p.file2));
+    select(&p.file2, "report");
+    select(&p.file1, "below");
+    QCOMPARE(p.file1.selectedName(), QByteArray("below"));
+    // The list has not yet heard of the pull when Erase runs.
+    p.file1.setFollowing(false);
+
+    stick.unmount();
+    QVERIFY(finish(Kind::Erase, p.model, 1));
+    QCOMPARE(p.file2.selectedName(), QByteArray("report"));
+    QVERIFY(finish(Kind::Copy, p.model, 2));
+    QVERIFY(finish(Kind::Move, p.model, 2));
+
+    QCOMPARE(TestDir::entries(point), QByteArrayList{"below"});
+    QCOMPARE(TestDir::readFile(point + "/below"), QByteArray("on the disk under the stick"));
+    QCOMPARE(p.right.read("report"), QByteArray("r"));
+    // The pane shows the pulled drive's directory as empty.
+    QCOMPARE(p.file1.path(), point);
+    QCOMPARE(shownNames(&p.file1), QByteArrayList{});
 }
 
 void TestCommands::transfersOntoAStick_data()
