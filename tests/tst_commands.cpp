@@ -409,6 +409,7 @@ void TestCommands::pulledDriveIsNeverWrittenThrough()
     p.file1.setFollowing(false);
 
     stick.unmount();
+    Answerer skip("skip");
     QVERIFY(finish(Kind::Erase, p.model, 1));
     QCOMPARE(p.file2.selectedName(), QByteArray("report"));
     QVERIFY(finish(Kind::Copy, p.model, 2));
@@ -417,6 +418,7 @@ void TestCommands::pulledDriveIsNeverWrittenThrough()
     QCOMPARE(TestDir::entries(point), QByteArrayList{"below"});
     QCOMPARE(TestDir::readFile(point + "/below"), QByteArray("on the disk under the stick"));
     QCOMPARE(p.right.read("report"), QByteArray("r"));
+    QCOMPARE(skip.asked, QStringList());
     // The pane shows the pulled drive's directory as empty.
     QCOMPARE(p.file1.path(), point);
     QCOMPARE(shownNames(&p.file1), QByteArrayList{});
