@@ -107,6 +107,21 @@ inline bool waitUntil(const std::function<bool()> &done, int msecs = 60000)
     return true;
 }
 
+// Runs the event loop until `list` (a directory or file list) has ended a
+// read while standing on `path`, for at most `msecs`. A list may also end
+// reads of its own, as it follows changes in the directory it stood on.
+template<class List>
+bool waitForRead(const List *list, const QByteArray &path, int msecs = 60000)
+{
+    QObject context;
+    bool done = false;
+    QObject::connect(list, &List::readEnded, &context, [&] {
+        if (list->path() == path)
+            done = true;
+    });
+    return waitUntil([&] { return done; }, msecs);
+}
+
 // Waits for several signals, each emitted at least once since it was added;
 // for the first reads of lists that start reading as they are made.
 class Emitted

@@ -10,7 +10,6 @@
 #include "navigation/filelist.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,7 +48,7 @@ double ratio(const std::function<void()> &ours, const std::function<void()> &pre
 void moveDirList(DirList &list, const QByteArray &path)
 {
     list.setPath(path);
-    if (!bench::waitFor(&list, &DirList::readEnded))
+    if (!bench::waitForRead(&list, path))
         qFatal("the directory list did not read %s", path.constData());
     QApplication::processEvents();
 }
@@ -80,7 +79,11 @@ void driveStepOnHundredThousandFiles(const Scratch &drive)
         std::printf("drive-step-100k-files skipped: mounting a tmpfs is not permitted\n");
         return;
     }
-    const QByteArray elsewhere = QFile::encodeName(QDir::tempPath());
+    // Another drive, as the step comes from, with a few files in a quiet
+    // directory.
+    QTemporaryDir other;
+    const QByteArray elsewhere = QFile::encodeName(other.path());
+    makeEntries(elsewhere, 10, false);
     makeEntries(drive.path(), 100000, false);
 
     QWidget window;
@@ -102,14 +105,15 @@ void driveStepOnHundredThousandFiles(const Scratch &drive)
     QApplication::processEvents();
 
     // Each step ends once the file list shows where the directory list went.
-    const auto step = [&](const std::function<void()> &start) {
+    const auto step = [&](const std::function<void()> &start, const QByteArray &to) {
         start();
-        if (!bench::waitFor(fileList, &FileList::readEnded))
-            qFatal("the file list did not follow the directory list");
+        if (!bench::waitForRead(fileList, to))
+            qFatal("the file list did not follow the directory list to %s", to.constData());
         QApplication::processEvents();
     };
-    const double r = ratio([&] { step([&] { navigation::driveStep(pane); }); },
-                           [&] { step([&] { dirList->setPath(elsewhere); }); }, drive.path());
+    const double r = ratio([&] { step([&] { navigation::driveStep(pane); }, drive.path()); },
+                           [&] { step([&] { dirList->setPath(elsewhere); }, elsewhere); },
+                           drive.path());
     if (fileList->model()->rowCount() != 100000 || dirList->path() != drive.path())
         qFatal("the drive step did not reach the drive's files");
     bench::report("drive-step-100k-files", r, 1.2);
@@ -192,7 +196,7 @@ void refreshAfterExternalBurst(const QByteArray &root)
         const QByteArray directory = root + "/burst" + QByteArray::number(round);
         ::mkdir(directory.constData(), 0755);
         list.setPath(directory);
-        bench::waitFor(&list, &FileList::readEnded);
+        bench::waitForRead(&list, directory);
         QApplication::processEvents();
         shownAt = 0;
         int report[2];

@@ -208,7 +208,7 @@ void stallListingHundredThousand(const QByteArray &root)
     PaintSeen painted(files->viewport());
     const auto moveTo = [&](const QByteArray &path) {
         dir->setPath(path);
-        if (!bench::waitFor(files, &FileList::readEnded))
+        if (!bench::waitForRead(files, path))
             qFatal("bench: the file list did not follow the directory list to %s", path.constData());
         painted.take();
         if (!bench::waitUntil([&] { return painted.take(); }))

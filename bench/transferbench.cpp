@@ -247,7 +247,7 @@ void fileListAgainstReaddir(const QString &dir)
     // Each run ends once the list shows what its read found, painted.
     const auto moveTo = [&](const QByteArray &where) {
         list.setPath(where);
-        if (!bench::waitFor(&list, &FileList::readEnded))
+        if (!bench::waitForRead(&list, where))
             qFatal("bench: the file list did not read %s", where.constData());
     };
     const double ours = bench::minimumSeconds(7, [&] {
