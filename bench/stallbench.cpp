@@ -207,10 +207,13 @@ void stallListingHundredThousand(const QByteArray &root)
     FileList *files = window.file2();
     PaintSeen painted(files->viewport());
     const auto moveTo = [&](const QByteArray &path) {
+        // What the list read is painted once the read has ended, on a later
+        // pass of the event loop: a paint before that shows the old list.
+        QObject context;
+        QObject::connect(files, &FileList::readEnded, &context, [&] { painted.take(); });
         dir->setPath(path);
         if (!bench::waitForRead(files, path))
             qFatal("bench: the file list did not follow the directory list to %s", path.constData());
-        painted.take();
         if (!bench::waitUntil([&] { return painted.take(); }))
             qFatal("bench: the file list was not painted");
     };
