@@ -1,5 +1,7 @@
 // Speed of the directory list and of a whole drive step, each against a plain
-// readdir loop that stats every entry of the same directory, in the same run.
+// readdir loop that stats every entry of the same directory, in the same run;
+// and how soon the drive list follows a mount. The lists read on workers:
+// each timed run waits until the list has answered and shows what it read.
 #include "benchutil.h"
 
 #include "navigation/chain.h"
@@ -8,7 +10,6 @@
 #include "navigation/filelist.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,41 +27,8 @@ namespace {
 
 constexpr int rounds = 7;
 
-// A tmpfs for the bench's own drive, so the figures do not depend on the
-// disk under the temporary directory; a plain directory where mounting is
-// not permitted.
-class Scratch
-{
-public:
-    Scratch() : m_path(QFile::encodeName(m_dir.path()))
-    {
-        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=512m") == 0;
-    }
-    ~Scratch()
-    {
-        if (m_mounted)
-            ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    QByteArray path() const { return m_path; }
-    bool isMounted() const { return m_mounted; }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_path;
-    bool m_mounted = false;
-};
-
-void makeEntries(const QByteArray &directory, int count, bool directories)
-{
-    for (int i = 0; i < count; ++i) {
-        // Mixed case, so the case-blind sort has work to do.
-        const QByteArray name = directory + (i % 3 ? "/Entry-" : "/entry-") + QByteArray::number(i * 7919 % count);
-        const int result = directories ? ::mkdir(name.constData(), 0755)
-                                       : ::close(::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-        if (result != 0)
-            qFatal("cannot create %s", name.constData());
-    }
-}
+using bench::Scratch;
+using bench::makeEntries;
 
 // The ratio of the shortest run of `ours` to the shortest of the baseline,
 // the two taking turns so that both see the same machine.
@@ -75,6 +43,16 @@ double ratio(const std::function<void()> &ours, const std::function<void()> &pre
     return best / baseline;
 }
 
+// Moves `list` to `path` and waits until it shows what it read there, laid
+// out and painted.
+void moveDirList(DirList &list, const QByteArray &path)
+{
+    list.setPath(path);
+    if (!bench::waitForRead(&list, path))
+        qFatal("the directory list did not read %s", path.constData());
+    QApplication::processEvents();
+}
+
 void dirListOnTenThousandSubdirectories(const QByteArray &root)
 {
     const QByteArray big = root + "/subdirs", small = root + "/elsewhere";
@@ -85,19 +63,11 @@ void dirListOnTenThousandSubdirectories(const QByteArray &root)
     DirList list;
     list.resize(300, 400);
     list.show();
+    bench::waitFor(&list, &DirList::readEnded);
     QApplication::processEvents();
-    // The list is on screen: the write, its layout and its first paint are
-    // all the time the window is held.
-    const double r = ratio(
-        [&] {
-            list.setPath(big);
-            QApplication::processEvents();
-        },
-        [&] {
-            list.setPath(small);
-            QApplication::processEvents();
-        },
-        big);
+    // The list is on screen: from the move until it shows the subdirectories,
+    // laid out and painted.
+    const double r = ratio([&] { moveDirList(list, big); }, [&] { moveDirList(list, small); }, big);
     if (list.model()->rowCount() < 10000)
         qFatal("the directory list did not list the subdirectories");
     bench::report("dirlist-10k-subdirs", r, 1.0);
@@ -109,7 +79,11 @@ void driveStepOnHundredThousandFiles(const Scratch &drive)
         std::printf("drive-step-100k-files skipped: mounting a tmpfs is not permitted\n");
         return;
     }
-    const QByteArray elsewhere = QFile::encodeName(QDir::tempPath());
+    // Another drive, as the step comes from, with a few files in a quiet
+    // directory.
+    QTemporaryDir other;
+    const QByteArray elsewhere = QFile::encodeName(other.path());
+    makeEntries(elsewhere, 10, false);
     makeEntries(drive.path(), 100000, false);
 
     QWidget window;
@@ -118,25 +92,59 @@ void driveStepOnHundredThousandFiles(const Scratch &drive)
     auto *fileList = new FileList(&window);
     const navigation::Pane pane{1, driveList, dirList, fileList};
     QObject::connect(dirList, &DirList::changed, dirList, [&] { navigation::directoryStep(pane); });
-    driveList->reread();
+    // The lists' first reads, of the working directory and the mount table.
+    bench::Emitted firstReads;
+    firstReads.add(driveList, &DriveList::read);
+    firstReads.add(dirList, &DirList::readEnded);
+    firstReads.add(fileList, &FileList::readEnded);
+    if (!firstReads.wait())
+        qFatal("the lists did not read the working directory and the mount table");
     driveList->setCurrentIndex(driveList->findData(drive.path()));
     window.resize(600, 600);
     window.show();
     QApplication::processEvents();
 
-    const double r = ratio(
-        [&] {
-            navigation::driveStep(pane);
-            QApplication::processEvents();
-        },
-        [&] {
-            dirList->setPath(elsewhere);
-            QApplication::processEvents();
-        },
-        drive.path());
+    // Each step ends once the file list shows where the directory list went.
+    const auto step = [&](const std::function<void()> &start, const QByteArray &to) {
+        start();
+        if (!bench::waitForRead(fileList, to))
+            qFatal("the file list did not follow the directory list to %s", to.constData());
+        QApplication::processEvents();
+    };
+    const double r = ratio([&] { step([&] { navigation::driveStep(pane); }, drive.path()); },
+                           [&] { step([&] { dirList->setPath(elsewhere); }, elsewhere); },
+                           drive.path());
     if (fileList->model()->rowCount() != 100000 || dirList->path() != drive.path())
         qFatal("the drive step did not reach the drive's files");
     bench::report("drive-step-100k-files", r, 1.2);
+}
+
+// The time from a mount to the drive list listing it, which it learns from
+// the kernel's mount table unasked, against 500 ms. Median of seven rounds.
+void driveListFollowsMount()
+{
+    DriveList list;
+    if (!bench::waitFor(&list, &DriveList::read))
+        qFatal("the drive list did not read the mount table");
+    QTemporaryDir point;
+    const QByteArray path = QFile::encodeName(point.path());
+    QList<double> seconds;
+    for (int round = 0; round < 7; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=1m") != 0) {
+            std::printf("drive-list-follows-mount skipped: mounting a tmpfs is not permitted\n");
+            return;
+        }
+        const bool listed = bench::waitUntil([&] { return list.findData(path) >= 0; }, 10000);
+        seconds.append(double(timer.nsecsElapsed()) / 1e9);
+        ::umount2(path.constData(), MNT_DETACH);
+        if (!listed)
+            qFatal("the drive list did not list a tmpfs mounted at %s", path.constData());
+        if (!bench::waitUntil([&] { return list.findData(path) < 0; }, 10000))
+            qFatal("the drive list kept a tmpfs that was unmounted");
+    }
+    bench::report("drive-list-follows-mount", bench::median(seconds) / 0.5, 1.0);
 }
 
 double monotonicSeconds()
@@ -188,6 +196,7 @@ void refreshAfterExternalBurst(const QByteArray &root)
         const QByteArray directory = root + "/burst" + QByteArray::number(round);
         ::mkdir(directory.constData(), 0755);
         list.setPath(directory);
+        bench::waitForRead(&list, directory);
         QApplication::processEvents();
         shownAt = 0;
         int report[2];
@@ -227,7 +236,10 @@ int main(int argc, char *argv[])
         Scratch scratch;
         refreshAfterExternalBurst(scratch.path());
     }
-    Scratch drive;
-    driveStepOnHundredThousandFiles(drive);
+    {
+        Scratch drive;
+        driveStepOnHundredThousandFiles(drive);
+    }
+    driveListFollowsMount();
     return 0;
 }

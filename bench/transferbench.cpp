@@ -195,8 +195,15 @@ void stallDuringCopy(const QString &dir)
         flushEverything();
         QDir::setCurrent(dir + "/from");
         MainWindow window;
-        window.findChild<DirList *>("Dir2")->setPath(QFile::encodeName(dir + "/to"));
         auto *file1 = window.findChild<FileList *>("File1");
+        auto *file2 = window.findChild<FileList *>("File2");
+        // The lists read on workers: File1 lists the source once its first
+        // read answers, File2 the target once it has followed Dir2 there.
+        window.findChild<DirList *>("Dir2")->setPath(QFile::encodeName(dir + "/to"));
+        if (!bench::waitUntil([&] {
+                return file1->model()->rowCount() == 1 && file2->path() == QFile::encodeName(dir + "/to");
+            }))
+            qFatal("bench: the window's lists did not read the source and the target");
         file1->setCurrentIndex(file1->model()->index(0, 0));
         window.show();
         QApplication::processEvents();
@@ -235,11 +242,18 @@ void fileListAgainstReaddir(const QString &dir)
     FileList list;
     list.resize(400, 300);
     list.show();
+    bench::waitFor(&list, &FileList::readEnded);
     QApplication::processEvents();
+    // Each run ends once the list shows what its read found, painted.
+    const auto moveTo = [&](const QByteArray &where) {
+        list.setPath(where);
+        if (!bench::waitForRead(&list, where))
+            qFatal("bench: the file list did not read %s", where.constData());
+    };
     const double ours = bench::minimumSeconds(7, [&] {
-        list.setPath(path);
+        moveTo(path);
         list.viewport()->repaint();
-    }, [&] { list.setPath("/"); });
+    }, [&] { moveTo("/"); });
     const double baseline = bench::minimumSeconds(7, [&] { bench::readdirAndStat(path); });
     bench::report("filelist-100k-vs-readdir-fstatat", ours / baseline, 1.00);
 }

@@ -1,8 +1,8 @@
-// Start-up to the window shown and back out, and peak memory, of Kelvarn's
-// window against a minimal Qt Widgets program with the same sixteen
-// controls. Both run as separate processes, offscreen, in a directory of a
-// few hundred files, alternating round by round; each figure is the best of
-// its rounds.
+// Start-up to the window first shown (painted), and peak memory, of
+// Kelvarn's window against a minimal Qt Widgets program with the same
+// sixteen controls. Both run as separate processes, offscreen, in a directory
+// of a few hundred files, alternating round by round; each figure is the
+// best of its rounds.
 #include "benchutil.h"
 #include "windowshown.h"
 
@@ -38,6 +38,16 @@ struct Run
     qint64 peakKib;
 };
 
+// The number after `key` in a child's output.
+qint64 reported(const QByteArray &output, const QByteArray &key, const QString &program)
+{
+    const qsizetype at = output.indexOf(key);
+    if (at < 0)
+        qFatal("bench: %s did not report %s", qPrintable(program), key.constData());
+    const qsizetype end = output.indexOf('\n', at);
+    return output.mid(at + key.size(), end < 0 ? -1 : end - at - key.size()).trimmed().toLongLong();
+}
+
 Run runOnce(const QString &program, const QStringList &arguments, const QString &directory)
 {
     QProcess process;
@@ -45,17 +55,13 @@ Run runOnce(const QString &program, const QStringList &arguments, const QString 
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = bench::monotonicNsecs();
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         qFatal("bench: %s did not show its window and end", qPrintable(program));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const QByteArray output = process.readAllStandardOutput();
-    const qsizetype at = output.indexOf("peak-kib=");
-    if (at < 0)
-        qFatal("bench: %s did not report its memory", qPrintable(program));
-    return {seconds, output.mid(at + 9).trimmed().toLongLong()};
+    const qint64 shown = reported(output, "shown-ns=", program);
+    return {double(shown - started) / 1e9, reported(output, "peak-kib=", program)};
 }
 
 } // namespace
@@ -85,7 +91,7 @@ int main(int argc, char *argv[])
         ours = {std::min(ours.seconds, a.seconds), std::min(ours.peakKib, a.peakKib)};
         base = {std::min(base.seconds, b.seconds), std::min(base.peakKib, b.peakKib)};
     }
-    bench::report("startup-to-shown-and-exit", ours.seconds / base.seconds, 1.25);
+    bench::report("startup-to-shown", ours.seconds / base.seconds, 1.0);
     bench::report("peak-memory", double(ours.peakKib) / double(base.peakKib), 1.10);
     return 0;
 }

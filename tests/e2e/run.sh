@@ -2,15 +2,22 @@
 # Runs the built program in an X server of its own, as a person would: it
 # opens a directory in the right pane by keyboard, then copies, moves and
 # erases files between the panes with clicks and keys, checks each result on
-# disk, and saves a screenshot. Then it starts a long copy onto a slow FAT
-# stick, checks that the window repaints meanwhile, cancels with Esc and
-# checks the disk again, and ends the program with Alt+x. Where no stick can
-# be mounted, that part is skipped and so is the test, with exit status 77.
+# disk, and saves a screenshot. Then, on a FAT stick through FUSE:
+#  - a long copy onto it, cancelled with Esc as soon as its dialog shows,
+#    leaves nothing on the stick;
+#  - a copy that the stick stops answering midway (its daemon stopped): the
+#    window repaints meanwhile, Esc gives it back, Alt+x ends the program at
+#    once, and the transfer's own process removes its partial file once the
+#    stick answers again;
+#  - in a second run of the program, a pane opens the stick's directory while
+#    the stick does not answer: the window repaints, and Alt+x ends it at once.
+# Where no stick can be mounted, those parts are skipped and so is the test,
+# with exit status 77.
 #   run.sh <kelvarn> <screenshot tool> <screenshot.png>
 set -euo pipefail
 
-kelvarn=$1
-screenshot=$2
+kelvarn=$(realpath "$1")
+screenshot=$(realpath "$2")
 picture=$3
 
 for tool in Xvfb xdotool; do
@@ -20,14 +27,21 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 kelvarn_pid=
+grabber_pid=
+stick_pid=
 stick_mounted=
 cleanup() {
     # Every step runs, whatever the one before it found already gone.
     set +e
-    [ -n "$kelvarn_pid" ] && kill "$kelvarn_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    [ -n "$stick_mounted" ] && fusermount -u -z "$work/files/sub/stick"
+    # A stopped stick answers again first, so that nothing stays held on it.
+    [ -n "$stick_pid" ] && kill -CONT "$stick_pid" 2>/dev/null
+    local pids=()
+    for pid in "$grabber_pid" "$kelvarn_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null && pids+=("$pid")
+    done
+    [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
+    # The stick's daemon ends once the stick is unmounted and let go.
+    [ -n "$stick_mounted" ] && fusermount -u -z "$stick"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,7 +49,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     # What the window showed at the failure, when there is a window.
-    [ -n "${window:-}" ] && "$screenshot" "$window" "$picture" 2>/dev/null &&
+    [ -n "${window:-}" ] && shot "$window" "$picture" 2>/dev/null &&
         echo "screenshot of the failure in $picture" >&2
     [ -f "$work/kelvarn.log" ] && sed 's/^/kelvarn: /' "$work/kelvarn.log" >&2
     exit 1
@@ -52,39 +66,110 @@ wait_until() {
     fail "$what"
 }
 
+# The screenshot tool on this test's X server, whatever platform or scaling
+# the caller's environment asks Qt for.
+shot() {
+    env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
+        QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" "$screenshot" "$@"
+}
+
 # The files: three in the directory the program starts in, and a subdirectory
 # that the right pane moves into, with the stick's mount point in it.
 top=$work/files
-mkdir -p "$top/sub/stick" "$work/runtime"
+stick=$top/sub/stick
+mkdir -p "$stick" "$work/runtime"
 chmod 700 "$work/runtime"
 printf 'copy me\n' >"$top/copyme"
 printf 'erase me\n' >"$top/eraseme"
 head -c 300000 /dev/urandom >"$top/moveme"
 cp "$top/moveme" "$work/moveme.expected"
 
-# A FAT image through FUSE: a slow stick, some tens of MB/s.
+# A FAT image through FUSE: a slow stick. Its daemon runs in the foreground
+# as this script's child, so that the script can stop it (a stick that stops
+# answering) and resume it.
 export PATH=$PATH:/usr/sbin:/sbin
-if truncate -s 600M "$work/stick.img" && mkfs.fat -F 32 "$work/stick.img" >/dev/null 2>&1 &&
-    fusefat -o rw+ "$work/stick.img" "$top/sub/stick" >/dev/null 2>&1 &&
-    [ "$(stat -c %d "$top/sub/stick")" != "$(stat -c %d "$top/sub")" ]; then
-    stick_mounted=yes
+on_stick() { [ "$(stat -c %d "$stick")" != "$(stat -c %d "$top/sub")" ]; }
+if command -v fusefat >/dev/null && truncate -s 600M "$work/stick.img" &&
+    mkfs.fat -F 32 "$work/stick.img" >/dev/null 2>&1; then
+    fusefat -f -o rw+ "$work/stick.img" "$stick" >"$work/fusefat.log" 2>&1 &
+    stick_pid=$!
+    # Should this script be killed outright, where no trap runs, a watcher
+    # resumes the stick and unmounts it: a stopped FUSE daemon would hold
+    # every process that looks at its mount.
+    setsid sh -c 'while kill -0 "$1"; do sleep 1; done 2>/dev/null
+                  grep -qF "$3" "/proc/$2/cmdline" && kill -CONT "$2" && fusermount -u -z "$4"' \
+        sh $$ "$stick_pid" "$work/stick.img" "$stick" </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 150); do
+        on_stick && { stick_mounted=yes; break; }
+        kill -0 "$stick_pid" 2>/dev/null || { stick_pid=; break; }
+        sleep 0.1
+    done
 fi
 
 # An X server on the first free display; it writes the display's number once
 # it accepts clients.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_until "Xvfb did not start: $(cat "$work/xvfb.log")" test -s "$work/display"
+for _ in $(seq 150); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 
-(cd "$top" && exec env QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" KELVARN_CHECK_BLOCKING=1 \
-    "$kelvarn" >"$work/kelvarn.log" 2>&1) &
-kelvarn_pid=$!
+# Whether a process runs still: not gone, and not a zombie.
+running() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat:0:1}" != Z ]
+}
 
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kelvarn$' | head -n 1) ||
-    fail "the window did not open"
-# With no window manager the program does not get the keyboard by itself.
-timeout 15 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
+# Microseconds on the wall clock.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+
+# Gives a window the keyboard, as a window manager would on a click. It
+# tells a window that went away from one that would not take the focus.
+focus() {
+    local id=$1 what=$2
+    for _ in $(seq 8); do
+        timeout 2 xdotool windowfocus --sync "$id" 2>/dev/null && return 0
+        xdotool getwindowname "$id" >/dev/null 2>&1 || fail "$what went away before it took the focus"
+    done
+    fail "$what did not take the focus"
+}
+
+# Starts the program in a directory and waits for its window, which it
+# leaves in $window with the keyboard.
+start_kelvarn() {
+    (cd "$1" && exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
+        QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" KELVARN_CHECK_BLOCKING=1 \
+        "$kelvarn" >>"$work/kelvarn.log" 2>&1) &
+    kelvarn_pid=$!
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kelvarn$' | head -n 1) ||
+        fail "the window did not open"
+    # With no window manager the program does not get the keyboard by itself.
+    focus "$window" "the window"
+}
+
+# Alt+x ends the program within about a second, with status 0, whatever it
+# waits for; $1 says when.
+exit_at_once() {
+    xdotool key alt+x
+    local start
+    start=$(now_us)
+    while running "$kelvarn_pid"; do
+        [ $(($(now_us) - start)) -lt 1000000 ] || fail "Alt+x did not end the program within a second $1"
+        sleep 0.05
+    done
+    echo "Alt+x $1: the program ended within $((($(now_us) - start) / 1000)) ms"
+    local status=0
+    wait "$kelvarn_pid" || status=$?
+    kelvarn_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status $1"
+}
+
+start_kelvarn "$top"
 
 # A Copy or Move goes on after its bytes are on disk: it reads both lists
 # again, and until then the window takes no input. A person is slower than
@@ -102,6 +187,20 @@ click_copy1() { click 120 3600 615 375; }
 click_move1() { click 720 3600 615 375; }
 click_erase1() { click 1320 3600 615 375; }
 click_erase2() { click 3360 3600 615 375; }
+
+# Pictures of a control alone at its place in the layout table, in pixels.
+grab_copy1() { shot "$window" "$work/$1.png" 8 240 41 25; }
+# The clock label: grab_clock <name> <count> takes that many pictures a
+# quarter second apart, by one process in the background ($grabber_pid),
+# while the steps after it go on.
+grab_clock() { shot "$window" "$work/$1.png" 136 256 81 17 "$2" 250 2>/dev/null & grabber_pid=$!; }
+# The label shows the time, then the date, then another time, each second:
+# pictures over two seconds or more differ if the window repainted.
+clock_repainted() {
+    wait "$grabber_pid" || fail "no pictures of the clock"
+    grabber_pid=
+    [ "$(cksum "$work/$1"-*.png | cut -d' ' -f1 | sort -u | wc -l)" -ge 2 ]
+}
 
 # Drive1 has the focus; Tab four times reaches Dir2, where the subdirectory
 # is the last entry and Enter opens it.
@@ -138,57 +237,95 @@ wait_until "eraseme was not erased" test ! -e "$top/eraseme"
 [ "$(cd "$top/sub" && ls -A | tr '\n' ' ')" = "moveme stick " ] || fail "right directory holds: $(ls -A "$top/sub")"
 cmp -s "$top/copyme" <(printf 'copy me\n') || fail "copyme changed"
 
-"$screenshot" "$window" "$picture" 2>/dev/null || fail "no screenshot"
+shot "$window" "$picture" 2>/dev/null || fail "no screenshot"
 
-if [ -n "$stick_mounted" ]; then
-    head -c 384M /dev/urandom >"$top/zbig"
-    sum=$(cksum <"$top/zbig")
-    # The right pane into the stick, the last entry of Dir2, under sub.
-    click 2640 480 2535 1440
-    xdotool key End Return
-    # A Copy from the empty stick copies nothing but reads both lists again,
-    # so zbig shows on the left, as the last file there.
-    click 4560 3600 615 375
-    click_file1
-    xdotool key Home End
-    click_copy1
-    # The dialog's title holds the name isolated, between U+2068 and U+2069.
-    progress_title='^Copying .*zbig'
-    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name "$progress_title" | head -n 1) ||
-        fail "no progress dialog for a long copy"
-
-    # The window repaints meanwhile: the clock label, grabbed alone at its
-    # place in the layout table, shows the time, then the date, then another
-    # time within three seconds. Two pictures a second apart could both catch
-    # a date on a slow machine, so it takes one each half second.
-    clock_label() { "$screenshot" "$window" "$work/clock-$1.png" 136 256 81 17 2>/dev/null; }
-    for i in 1 2 3 4 5 6; do
-        clock_label "$i" || fail "no picture of the clock"
-        sleep 0.5
-    done
-    [ "$(cksum "$work"/clock-*.png | cut -d' ' -f1 | sort -u | wc -l)" -ge 2 ] ||
-        fail "the window did not repaint during the copy"
-    [ -n "$(ls -A "$top/sub/stick")" ] || [ -n "$(xdotool search --onlyvisible --name "$progress_title")" ] ||
-        fail "the copy ended before it could be cancelled"
-
-    # Esc in the dialog cancels: nothing on the stick, not even a temporary
-    # file, and the source whole.
-    timeout 15 xdotool windowfocus --sync "$dialog" || fail "the dialog did not take the focus"
-    xdotool key Escape
-    wait_until "the dialog did not go after Esc" eval '! xdotool search --onlyvisible --name "$progress_title" >/dev/null'
-    [ -z "$(ls -A "$top/sub/stick")" ] || fail "the cancelled copy left on the stick: $(ls -A "$top/sub/stick")"
-    [ "$(cksum <"$top/zbig")" = "$sum" ] || fail "the source of the cancelled copy changed"
-    timeout 15 xdotool windowfocus --sync "$window" || fail "the window did not take the focus back"
-fi
-
-xdotool key alt+x
-wait_until "Alt+x did not end the program" eval '! kill -0 "$kelvarn_pid" 2>/dev/null'
-status=0
-wait "$kelvarn_pid" || status=$?
-kelvarn_pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
 if [ -z "$stick_mounted" ]; then
+    exit_at_once "at the end"
     echo "SKIP: no FAT stick could be mounted here (needs fusefat and FUSE), so no long copy was tried"
     exit 77
 fi
+
+# 512 MiB: some seconds onto the stick even on a fast machine, which a loaded
+# one only makes longer.
+head -c 8M /dev/urandom >"$work/chunk"
+for _ in $(seq 64); do cat "$work/chunk"; done >"$top/zbig"
+sum=$(cksum <"$top/zbig")
+# The right pane into the stick, the last entry of Dir2, under sub.
+click 2640 480 2535 1440
+xdotool key End Return
+# A Copy from the empty stick copies nothing but reads both lists again,
+# so zbig shows on the left, as the last file there.
+click 4560 3600 615 375
+settle
+
+# The dialog's title holds the name isolated, between U+2068 and U+2069.
+progress_title='^Copying .*zbig'
+dialog_shown() { xdotool search --onlyvisible --name "$progress_title" 2>/dev/null | head -n 1 || true; }
+# Copies zbig onto the stick and waits for the progress dialog, which it
+# leaves in $dialog.
+copy_zbig() {
+    click_file1
+    xdotool key Home End
+    click_copy1
+    for _ in $(seq 300); do
+        dialog=$(dialog_shown)
+        [ -n "$dialog" ] && return 0
+        sleep 0.05
+    done
+    fail "no progress dialog for $1"
+}
+cancel_in_dialog() {
+    focus "$dialog" "the progress dialog"
+    xdotool key Escape
+    wait_until "the dialog did not go after Esc $1" eval '[ -z "$(dialog_shown)" ]'
+    focus "$window" "the window, after the dialog went,"
+}
+
+# Esc in the dialog, sent as soon as it shows, cancels: nothing on the
+# stick, not even a temporary file, and the source whole.
+copy_zbig "a long copy"
+cancel_in_dialog ""
+wait_until "the cancelled copy left a file on the stick" eval '[ -z "$(ls -A "$stick")" ]'
+[ "$(cksum <"$top/zbig")" = "$sum" ] || fail "the source of the cancelled copy changed"
+
+# The same copy again, and midway the stick stops answering: its daemon
+# stopped, the transfer waits in the kernel with its partial file open.
+copy_zbig "a second copy, after a cancelled one"
+compgen -G "$stick/.kelvarn-*.part" >/dev/null || fail "no partial file on the stick during the copy: $(ls -A "$stick")"
+kill -STOP "$stick_pid"
+grab_clock held 10
+clock_repainted held || fail "the window did not repaint while the stick held the copy"
+# Every control but Exit is disabled while the copy runs.
+grab_copy1 copy1-busy
+cancel_in_dialog "while the stick held the copy"
+# The Copy button works again: enabled, and a click on it disables the
+# controls for a new command (which waits on the stick until its reads give up).
+wait_until "the Copy button stayed disabled after the cancel" eval '
+    grab_copy1 copy1-back && ! cmp -s "$work/copy1-back.png" "$work/copy1-busy.png"'
+click_copy1
+wait_until "the Copy button did nothing after the cancel" eval '
+    grab_copy1 copy1-again && cmp -s "$work/copy1-again.png" "$work/copy1-busy.png"'
+exit_at_once "while the stick held a copy"
+
+# Once the stick answers, the transfer's own process, left behind by the
+# program, removes its partial file.
+kill -CONT "$stick_pid"
+wait_until "the copy the stick held left a file on it" eval '[ -z "$(ls -A "$stick")" ]'
+[ "$(cksum <"$top/zbig")" = "$sum" ] || fail "the source of the held copy changed"
+
+# A second run, in sub: the stick is the last entry of Dir2 there. Once the
+# list shows it, the stick stops answering, and Enter opens it.
+start_kelvarn "$top/sub"
+xdotool key Tab Tab Tab Tab End
+settle
+kill -STOP "$stick_pid"
+xdotool key Return
+grab_clock opening 10
+# One of the window's threads waits on the stick: the pane did open it.
+wait_until "no thread of the program waits on the stick" eval '
+    grep -qx request_wait_answer /proc/$kelvarn_pid/task/*/wchan'
+clock_repainted opening || fail "the window did not repaint while the stick did not answer"
+exit_at_once "while the stick did not answer"
+kill -CONT "$stick_pid"
+
 echo "PASS; screenshot in $picture"
