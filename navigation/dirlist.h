@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/listread.h"
+#include "navigation/directoryreads.h"
 
 #include <QByteArray>
 #include <QListView>
@@ -8,10 +8,6 @@
 #include <memory>
 
 class DirTreeModel;
-namespace platform {
-class DirectoryWatch;
-class PendingRead;
-}
 
 // One current directory, shown with its ancestors from the root down and its
 // subdirectories under it, indented as a tree. Enter or a double click opens
@@ -42,21 +38,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct Listing;
-
     void open(const QModelIndex &index);
-    void reread();
-    void read(const QByteArray &path, bool moving, navigation::ReadDone done);
-    void showListing(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
+    navigation::ReadEnd showRead(const QByteArray &path, bool moving,
+                                 const std::optional<navigation::DirectoryListing> &listing);
     void showTree(QList<QByteArray> components, QList<QByteArray> children);
     void highlight(int row);
 
     DirTreeModel *m_model;
-    platform::DirectoryWatch *m_watch;
+    navigation::DirectoryReads *m_reads;
     QByteArray m_path;
-    quint64 m_device = 0;
-    QByteArray m_wanted;
-    bool m_moving = false;
-    std::shared_ptr<platform::PendingRead> m_read;
-    navigation::ReadDone m_done;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/listread.h"
+#include "navigation/directoryreads.h"
 
 #include <QByteArray>
 #include <QListView>
@@ -8,10 +8,6 @@
 #include <memory>
 
 class NameListModel;
-namespace platform {
-class DirectoryWatch;
-class PendingRead;
-}
 
 // The list of the files (every entry that is not a directory, hidden ones
 // included) of one directory. It starts on the process's working directory,
@@ -29,7 +25,7 @@ public:
     QByteArray path() const { return m_path; }
     // The file system that directory was on when the list moved there; 0
     // before it could be opened.
-    quint64 device() const { return m_device; }
+    quint64 device() const;
     // Reads the entries of `path` and then stands there. A directory that
     // cannot be read leaves the list on `path` with no entries; one whose
     // device does not answer in time leaves it as it was.
@@ -56,19 +52,11 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    struct Listing;
-
-    void read(const QByteArray &path, bool moving, navigation::ReadDone done);
-    void showListing(const QByteArray &path, bool moving, const std::optional<Listing> &listing);
+    navigation::ReadEnd showRead(const QByteArray &path, bool moving,
+                                 const std::optional<navigation::DirectoryListing> &listing);
     void select(const QByteArray &name);
 
     NameListModel *m_model;
-    platform::DirectoryWatch *m_watch;
+    navigation::DirectoryReads *m_reads;
     QByteArray m_path;
-    quint64 m_device = 0;
-    // The directory being read, which a refresh meanwhile reads too.
-    QByteArray m_wanted;
-    bool m_moving = false;
-    std::shared_ptr<platform::PendingRead> m_read;
-    navigation::ReadDone m_done;
 };

@@ -223,7 +223,8 @@ void TestTransfer::dialogFollowsAMove()
     QSignalSpy flushing(&job, &transfer::TransferJob::flushing);
     job.start();
 
-    QTRY_VERIFY(dialog->isVisible());
+    QTRY_VERIFY2(dialog && dialog->isVisible(),
+                 job.isFinished() ? job.error().message().c_str() : "still running");
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving \u2068moved\u2069"));
     auto *bytes = dialog->findChild<QLabel *>("bytes");
     QTRY_VERIFY2(bytes->text().endsWith(QStringLiteral(" of 128.00 MiB")), qPrintable(bytes->text()));
