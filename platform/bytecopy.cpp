@@ -187,8 +187,8 @@ std::error_code CopyMeter::settle()
     return count(settled);
 }
 
-// Nothing new on the device is not reported, so that every report shows
-// more than the last; the cancel is still checked.
+// A chunk that put nothing new on the device is not reported, so that every
+// report shows more than the last; the cancel is still checked.
 std::error_code CopyMeter::count(qint64 n)
 {
     if (n > 0 && m_progress) {

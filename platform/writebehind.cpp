@@ -12,8 +12,9 @@ namespace platform {
 namespace {
 
 // Where sync_file_range is refused, the data is flushed whole every so many
-// bytes: under a second of a slow stick, and enough that the device rests
-// only while the next chunks go into memory, which takes far less.
+// bytes: under a second of a slow stick. The device rests only while the
+// next chunks go into memory, so a copy takes no longer than with one flush
+// at its end, which would leave its progress at nothing until then.
 constexpr qint64 syncEvery = qint64(16) << 20;
 
 // sync_file_range works on the page cache of every file system, FUSE and NFS

@@ -15,6 +15,7 @@
 
 #include <sys/syscall.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -65,7 +66,12 @@ class DeviceWatch : public platform::TransferProgress
 public:
     explicit DeviceWatch(const SlowStick &stick) : m_stick(stick), m_start(stick.bytesWritten()) {}
 
-    void progressed(qint64 done, qint64) override { reports.append({done, onDevice()}); }
+    void progressed(qint64 done, qint64) override
+    {
+        reports.append({done, onDevice()});
+        if (atReport)
+            atReport();
+    }
     void flushing() override
     {
         ++flushes;
@@ -79,6 +85,7 @@ public:
         qint64 onDevice;
     };
     QList<Report> reports;
+    std::function<void()> atReport;
     int flushes = 0;
     qint64 doneAtFlush = -1;
     qint64 onDeviceAtFlush = -1;
@@ -101,6 +108,7 @@ private slots:
     void cleanupTestCase();
     void progressFollowsTheDevice_data();
     void progressFollowsTheDevice();
+    void cancelStopsBetweenChunks();
 
 private:
     std::unique_ptr<SlowStick> m_stick;
@@ -168,6 +176,26 @@ void TestSlowStick::progressFollowsTheDevice()
     QVERIFY2(fileSize - watch.doneAtFlush <= stickSpeed && fileSize - watch.onDeviceAtFlush <= stickSpeed,
              qPrintable(QString("at the flush, %1 bytes reported done and %2 on the device of %3")
                             .arg(watch.doneAtFlush).arg(watch.onDeviceAtFlush).arg(fileSize)));
+}
+
+// A cancel is seen after the chunk that was being waited for: nothing more
+// is reported, and nothing is left on the stick.
+void TestSlowStick::cancelStopsBetweenChunks()
+{
+    if (!m_stick->isMounted())
+        QSKIP(m_stick->reason().constData());
+    QVERIFY(m_home.write("file", m_data));
+    DeviceWatch watch(*m_stick);
+    watch.atReport = [&] { watch.cancel(); };
+
+    const std::error_code result = offMainThread([&] {
+        return platform::copyFile(m_home.file("file"), m_stick->path() + "/file", &watch);
+    });
+
+    QCOMPARE(result, std::make_error_code(std::errc::operation_canceled));
+    QCOMPARE(watch.reports.size(), 1);
+    QCOMPARE(watch.flushes, 0);
+    QCOMPARE(TestDir::entries(m_stick->path()), QByteArrayList{"lost+found"});
 }
 
 QTEST_GUILESS_MAIN(TestSlowStick)
