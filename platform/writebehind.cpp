@@ -25,8 +25,15 @@ bool refused(int e)
     return refusedByFileSystem(e) || e == ESPIPE;
 }
 
+constexpr unsigned startWriting = SYNC_FILE_RANGE_WRITE;
+constexpr unsigned waitWritten =
+    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+
 int syncRange(int fd, qint64 offset, qint64 length, unsigned flags)
 {
+    // A length of 0 would stand for all up to the end of the file.
+    if (length == 0)
+        return 0;
     for (;;) {
         if (::sync_file_range(fd, offset, length, flags) == 0)
             return 0;
@@ -41,14 +48,9 @@ std::error_code WriteBehind::written(qint64 offset, qint64 length, qint64 &settl
 {
     settled = 0;
     if (!m_refused) {
-        const Range before = m_inFlight;
-        if (syncRange(m_fd, offset, length, SYNC_FILE_RANGE_WRITE) == 0
-            && (before.length == 0
-                || syncRange(m_fd, before.offset, before.length,
-                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE
-                                 | SYNC_FILE_RANGE_WAIT_AFTER)
-                       == 0)) {
-            m_inFlight = {offset, length};
+        const Range before = std::exchange(m_inFlight, {offset, length});
+        if (syncRange(m_fd, offset, length, startWriting) == 0
+            && syncRange(m_fd, before.offset, before.length, waitWritten) == 0) {
             settled = before.length;
             return {};
         }
@@ -70,15 +72,9 @@ std::error_code WriteBehind::drain(qint64 &settled)
     if (m_refused)
         return dataSync(settled);
     const Range last = std::exchange(m_inFlight, {});
-    if (last.length > 0
-        && syncRange(m_fd, last.offset, last.length,
-                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE
-                         | SYNC_FILE_RANGE_WAIT_AFTER)
-               != 0) {
-        // Refused now, after it worked: the flush that follows does it all.
-        if (!refused(errno))
-            return lastError();
-    }
+    // Refused now, after it worked: the flush that follows does it all.
+    if (syncRange(m_fd, last.offset, last.length, waitWritten) != 0 && !refused(errno))
+        return lastError();
     settled = last.length;
     return {};
 }
