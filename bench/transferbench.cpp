@@ -2,9 +2,11 @@
 // measured in the same run, and how long the window's event loop waits
 // while a copy runs.
 #include "benchutil.h"
+#include "slowstick.h"
 
 #include "navigation/dirlist.h"
 #include "navigation/filelist.h"
+#include "platform/durability.h"
 #include "platform/fileops.h"
 #include "transfer/transferjob.h"
 #include "window/mainwindow.h"
@@ -113,6 +115,45 @@ void moveAcrossAgainstCpSyncRm(const QString &dir)
     ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH);
     bench::report("move-across-fs-vs-cp-sync-rm", ours / baseline, 1.05);
     bench::report("move-across-fs-vs-mv", ours / mv, 1.00);
+}
+
+// 200 MiB onto an ext4 loop device held to 20 MB/s and taken for a stick.
+// Kelvarn's copy, as the window runs it, until it is done (and so flushed),
+// against cp followed by sync -f; and how long a sync -f right after
+// Kelvarn's copy is done still takes, against a second, the worst of the
+// rounds.
+void copyToSlowStick(const QString &dir)
+{
+    SlowStick stick(320, 20 << 20);
+    if (!stick.isMounted()) {
+        for (const char *figure : {"copy-to-slow-stick-vs-cp-sync", "unflushed-after-done"})
+            std::printf("%s skipped: %s\n", figure, stick.reason().constData());
+        return;
+    }
+    // The transfer's process, forked from this one, classifies the stick by this tree.
+    platform::setSysfsRoot(stick.sysfsRoot());
+    const QString source = dir + "/for-the-stick", target = QFile::decodeName(stick.path()) + "/copy";
+    makeFile(source, 200 << 20);
+    const auto clean = [&] {
+        QFile::remove(target);
+        flushEverything();
+    };
+    double ours = std::numeric_limits<double>::max(), cpSync = ours, unflushed = 0;
+    for (int round = 0; round < 3; ++round) {
+        ours = std::min(ours, bench::minimumSeconds(1, [&] { copyAsJob(source, target); }, clean));
+        unflushed = std::max(unflushed, bench::minimumSeconds(1, [&] {
+            bench::runCommand("sync", {"-f", target});
+        }));
+        cpSync = std::min(cpSync, bench::minimumSeconds(1, [&] {
+            bench::runCommand("sh", {"-c", "cp \"$1\" \"$2\" && sync -f \"$2\"", "sh", source,
+                                     target});
+        }, clean));
+    }
+    platform::setSysfsRoot({});
+    QFile::remove(target);
+    QFile::remove(source);
+    bench::report("copy-to-slow-stick-vs-cp-sync", ours / cpSync, 1.00);
+    bench::report("unflushed-after-done", unflushed / 1.0, 0.05);
 }
 
 // A 4 GiB file that holds 16 MiB of data, in 1 MiB pieces spread over it,
@@ -286,6 +327,8 @@ int main(int argc, char *argv[])
     }
     if (wanted("stall"))
         stallDuringCopy(work.path());
+    if (wanted("stick"))
+        copyToSlowStick(work.path());
     if (wanted("move-across"))
         moveAcrossAgainstCpSyncRm(work.path());
     if (wanted("move-within"))

@@ -31,8 +31,9 @@ class ByteStream
 public:
     ByteStream(int in, int out, CopyMeter &meter) : m_in(in), m_out(out), m_meter(meter) {}
 
-    // Copies `length` bytes, or up to the end of `in` when `length` is negative.
-    std::error_code copy(qint64 length)
+    // Copies `length` bytes, or up to the end of `in` when `length` is
+    // negative; `out` is at `offset`.
+    std::error_code copy(qint64 offset, qint64 length)
     {
         for (qint64 left = length; left != 0;) {
             const size_t want = left < 0 ? chunkSize : size_t(std::min<qint64>(left, chunkSize));
@@ -59,8 +60,9 @@ public:
             m_methodWorked = true;
             if (left > 0)
                 left -= n;
-            if (!m_meter.add(n))
-                return cancelledError();
+            if (auto ec = m_meter.wrote(offset, n))
+                return ec;
+            offset += n;
         }
         return {};
     }
@@ -138,8 +140,10 @@ std::error_code copyDataRanges(int in, int out, off_t size, CopyMeter &meter)
         if (data < 0 && errno != ENXIO)
             return lastError();
         data = data < 0 ? size : std::min(data, size);
-        if (data > position && !meter.add(data - position))
-            return cancelledError();
+        if (data > position) {
+            if (auto ec = meter.skipped(data - position))
+                return ec;
+        }
         if (data == size)
             break;
         // Data found before the end, and then no end after it: the file was cut.
@@ -149,7 +153,7 @@ std::error_code copyDataRanges(int in, int out, off_t size, CopyMeter &meter)
         const off_t end = std::min(hole, size);
         if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
             return lastError();
-        if (auto ec = stream.copy(end - data))
+        if (auto ec = stream.copy(data, end - data))
             return ec;
         position = end;
     }
@@ -158,13 +162,40 @@ std::error_code copyDataRanges(int in, int out, off_t size, CopyMeter &meter)
 
 } // namespace
 
-bool CopyMeter::add(qint64 n)
+std::error_code CopyMeter::wrote(qint64 offset, qint64 n)
 {
-    m_done += n;
-    if (!m_progress)
-        return true;
-    m_progress->progressed(m_done, std::max(m_total, m_done));
-    return !m_progress->cancelled();
+    if (!m_writeBehind)
+        return count(n);
+    qint64 settled = 0;
+    if (auto ec = m_writeBehind->written(offset, n, settled))
+        return ec;
+    return count(settled);
+}
+
+std::error_code CopyMeter::skipped(qint64 n)
+{
+    return count(n);
+}
+
+std::error_code CopyMeter::settle()
+{
+    qint64 settled = 0;
+    if (m_writeBehind) {
+        if (auto ec = m_writeBehind->drain(settled))
+            return ec;
+    }
+    return count(settled);
+}
+
+// A chunk that put nothing new on the device is not reported, so that every
+// report shows more than the last; the cancel is still checked.
+std::error_code CopyMeter::count(qint64 n)
+{
+    if (n > 0 && m_progress) {
+        m_done += n;
+        m_progress->progressed(m_done, std::max(m_total, m_done));
+    }
+    return cancelled() ? cancelledError() : std::error_code();
 }
 
 bool CopyMeter::cancelled() const
@@ -187,9 +218,12 @@ std::error_code copyBytes(int in, int out, const struct stat &from, CopyMeter &m
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     // A target that cannot be given a size without writing it (FAT through
     // FUSE) cannot hold holes either: there the holes are written as zeros.
-    if (hasHole(in, from) && ::ftruncate(out, from.st_size) == 0)
-        return copyDataRanges(in, out, from.st_size, meter);
-    return ByteStream(in, out, meter).copy(-1);
+    const std::error_code copied = hasHole(in, from) && ::ftruncate(out, from.st_size) == 0
+                                       ? copyDataRanges(in, out, from.st_size, meter)
+                                       : ByteStream(in, out, meter).copy(0, -1);
+    if (copied)
+        return copied;
+    return meter.settle();
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/writebehind.h"
+
 #include <QtGlobal>
 
+#include <optional>
 #include <system_error>
 
 struct stat;
@@ -18,14 +21,27 @@ class CopyMeter
 public:
     CopyMeter(TransferProgress *progress, qint64 total) : m_progress(progress), m_total(total) {}
 
-    // Counts `n` more bytes and reports them; false when the operation is to stop.
-    bool add(qint64 n);
+    // From now on the bytes written to `out` count only once they are on its
+    // device, which they follow closely (WriteBehind).
+    void followDevice(int out) { m_writeBehind.emplace(out); }
+
+    // `n` bytes have been written at `offset` of the copy. Fails with
+    // operation_canceled when the operation is to stop, or with the write
+    // error that the device reported.
+    std::error_code wrote(qint64 offset, qint64 n);
+    // `n` bytes of a hole, which need no writing, count at once.
+    std::error_code skipped(qint64 n);
+    // Waits until all that was written is on the device, and counts it.
+    std::error_code settle();
     bool cancelled() const;
 
 private:
+    std::error_code count(qint64 n);
+
     TransferProgress *m_progress;
     qint64 m_total;
     qint64 m_done = 0;
+    std::optional<WriteBehind> m_writeBehind;
 };
 
 // The error of an operation that stopped because it was cancelled.
@@ -36,7 +52,8 @@ std::error_code cancelledError();
 // its data ranges, the holes left as holes where `out` can hold them; else the
 // whole file as a stream. Bytes move in chunks of at most a few MiB, and after
 // each one `meter` reports them and may stop the copy with operation_canceled;
-// a clone is atomic and reports nothing. A source found shorter than it was,
+// a clone is atomic and reports nothing. With a meter that follows the
+// device, it returns once every byte is there. A source found shorter than it was,
 // in the middle of a data range or before one, stops the copy with
 // TransferError::SourceChanged; any other change is for the caller to see,
 // by comparing the source with `from` once the copy is done.

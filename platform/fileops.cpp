@@ -2,6 +2,7 @@
 
 #include "platform/blockingcall.h"
 #include "platform/bytecopy.h"
+#include "platform/durability.h"
 #include "platform/fd.h"
 #include "platform/fileinfo.h"
 #include "platform/metadata.h"
@@ -52,11 +53,13 @@ struct Target
         directory.reset(::open(parts.directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!directory)
             return lastError();
+        directoryPath = std::move(parts.directory);
         base = std::move(parts.base);
         return {};
     }
 
     Fd directory;
+    QByteArray directoryPath;
     QByteArray base;
 };
 
@@ -81,11 +84,18 @@ void notifyPublished(TransferProgress *progress)
         progress->published();
 }
 
-enum class Durability { Cached, Flushed };
+// Whether the file system that holds `directory` must have a copy on its
+// device before the copy is done. One that cannot be told counts as such:
+// a flush that was not needed costs a moment, one that was missing a file.
+bool flushBeforeDone(const QByteArray &directory)
+{
+    return durabilityOf(directory).value_or(Durability::FlushBeforeDone)
+           == Durability::FlushBeforeDone;
+}
 
 struct CopyOptions
 {
-    Durability durability;
+    bool flushed; // on any disk: a move, which then removes its source
     Keep keep;
     Replace replace;
     const FileInfo *seen;
@@ -114,15 +124,22 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
         if (S_ISDIR(existing.st_mode))
             return error(std::errc::is_a_directory);
     }
+    // A copy onto a stick is on the stick when it is done: its bytes follow
+    // the device as they are written, and the file and then its directory
+    // are flushed. A fixed disk writes a copy back in its own time.
+    const bool toStick = flushBeforeDone(to.directoryPath);
+    const bool flushed = options.flushed || toStick;
     PendingFile pending(directory, progress);
     if (auto ec = pending.create())
         return ec;
     CopyMeter meter(progress, from.st_size);
+    if (toStick)
+        meter.followDevice(pending.fd());
     if (auto ec = copyBytes(source.fd(), pending.fd(), from, meter))
         return ec;
     if (auto ec = copyMetadata(sourceName, source.fd(), target, pending.fd(), from, options.keep))
         return ec;
-    if (replacing || options.durability == Durability::Flushed) {
+    if (replacing || flushed) {
         if (auto ec = pending.flush())
             return ec;
     }
@@ -141,7 +158,7 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
     notifyPublished(progress);
     if (pending.named())
         keepTimesAfterRename(directory, to.base.constData(), from);
-    if (options.durability == Durability::Flushed && ::fsync(directory) != 0)
+    if (flushed && ::fsync(directory) != 0)
         return lastError();
     return {};
 }
@@ -212,7 +229,7 @@ std::error_code copyFile(const QByteArray &source, const QByteArray &target,
     SourceFile in;
     if (auto ec = in.open(source))
         return ec;
-    return copy(in, source, target, {Durability::Cached, Keep::ModeAndTimes, replace, seen},
+    return copy(in, source, target, {false, Keep::ModeAndTimes, replace, seen},
                 progress);
 }
 
@@ -257,7 +274,7 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
     SourceFile in;
     if (auto ec = in.open(source))
         return ec;
-    if (auto ec = copy(in, source, target, {Durability::Flushed, Keep::Everything, replace, seen},
+    if (auto ec = copy(in, source, target, {true, Keep::Everything, replace, seen},
                        progress))
         return ec;
     // The copy has its name. The source goes only if it is still the file

@@ -29,8 +29,9 @@ public:
     bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 
     // `done` of `total` bytes have been copied; a hole that need not be
-    // copied counts as done. Called after every chunk, so an implementation
-    // that shows it throttles on its own.
+    // copied counts as done. Onto a device that is flushed before a copy is
+    // done, a byte counts once it is on the device. Called after a chunk, so
+    // an implementation that shows it throttles on its own.
     virtual void progressed(qint64 done, qint64 total) { Q_UNUSED(done) Q_UNUSED(total) }
     // The bytes are written and are now being flushed to the disk, which may
     // take a while on a slow device; cancelling is still possible until it ends.
@@ -78,6 +79,13 @@ std::error_code make_error_code(TransferError e);
 // size and modification time); else nothing is replaced and the operation
 // fails with TransferError::TargetChanged. A target name that has come free
 // meanwhile is simply taken.
+//
+// A copy that replaces a file is flushed to disk before it takes the name.
+// Onto a file system that durabilityOf() says must have it first (a device a
+// person unplugs, a network or FUSE file system), or that it cannot classify,
+// a copy is on the device when it is done: its bytes follow the device
+// closely as they are written, and the file is flushed before it takes its
+// name, its directory after. On any other disk it is done once written.
 std::error_code copyFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed,
                          const FileInfo *seen = nullptr);

@@ -1,5 +1,6 @@
 // Copies and moves onto real file systems, each mounted by the test: tmpfs,
-// FAT through FUSE, and the kernel's FAT, btrfs and XFS on loop devices. One test function per file
+// FAT through FUSE (also answering as the kernel's FAT does), and the
+// kernel's FAT, btrfs and XFS on loop devices. One test function per file
 // system, so that each one that cannot be had here is reported on its own.
 #include "platform/fileinfo.h"
 #include "platform/fileops.h"
@@ -61,6 +62,29 @@ extern "C" ssize_t sendfile(int out, int in, off_t *offset, size_t count) __THRO
     return ::syscall(SYS_sendfile, out, in, offset, count);
 }
 
+// The kernel's vfat refuses a mode or an owner it cannot hold with EPERM,
+// where FAT through FUSE says ENOSYS. No vfat can be mounted on every
+// machine, so the rows of FAT as the kernel answers refuse them here.
+static bool refuseModesAsVfat = false;
+
+extern "C" int fchmod(int fd, mode_t mode) __THROW
+{
+    if (refuseModesAsVfat) {
+        errno = EPERM;
+        return -1;
+    }
+    return int(::syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) __THROW
+{
+    if (refuseModesAsVfat) {
+        errno = EPERM;
+        return -1;
+    }
+    return int(::syscall(SYS_fchown, fd, owner, group));
+}
+
 namespace {
 
 constexpr qint64 mib = 1 << 20;
@@ -75,31 +99,37 @@ auto offMainThread(Call call)
     return result;
 }
 
-enum class Fs { Tmpfs, Fat, Vfat, Btrfs, Xfs };
+// FatAsVfat: FAT through FUSE, refusing modes and owners as the kernel's vfat does.
+enum class Fs { Tmpfs, Fat, FatAsVfat, Vfat, Btrfs, Xfs };
 
 // What each file system can hold. FAT holds neither holes, nor modes, owners,
-// extended attributes or ACLs, and its times are coarse.
+// extended attributes or ACLs, and its times are coarse. FUSE reports a
+// failed write only when flushed, so a copy onto it is flushed before it is
+// done; the others here are on loop devices over a fixed disk, or in memory.
 struct Traits
 {
     bool holes;
     bool posix; // owners, permission bits and exact times
     bool xattrs;
     bool clones;
+    bool flushedBeforeDone;
 };
 
 Traits traitsOf(Fs fs)
 {
     switch (fs) {
     case Fs::Tmpfs:
-        return {true, true, true, false};
+        return {true, true, true, false, false};
     case Fs::Fat:
+    case Fs::FatAsVfat:
+        return {false, false, false, false, true};
     case Fs::Vfat:
-        return {false, false, false, false};
+        return {false, false, false, false, false};
     case Fs::Btrfs:
     case Fs::Xfs:
         break;
     }
-    return {true, true, true, true};
+    return {true, true, true, true, false};
 }
 
 QString run(const QString &program, const QStringList &arguments)
@@ -140,6 +170,7 @@ public:
         }
         switch (fs) {
         case Fs::Fat:
+        case Fs::FatAsVfat:
             m_whyNot = run("mkfs.vfat", {image});
             if (m_whyNot.isEmpty())
                 m_whyNot = run("fusefat", {"-o", "rw+", image, point});
@@ -157,7 +188,7 @@ public:
             break;
         }
         // mount(8) frees the loop device itself when the file system goes.
-        if (m_whyNot.isEmpty() && fs != Fs::Fat)
+        if (m_whyNot.isEmpty() && fs != Fs::Fat && fs != Fs::FatAsVfat)
             m_whyNot = run("mount", {"-o", "loop", image, point});
         m_mounted = m_whyNot.isEmpty();
         // fusefat exits 0 even when it could not open /dev/fuse: only a new
@@ -326,6 +357,8 @@ private slots:
     void tmpfs() { check(Fs::Tmpfs); }
     void fat_data() { operations(); }
     void fat() { check(Fs::Fat); }
+    void fatAsVfat_data() { operations(); }
+    void fatAsVfat() { check(Fs::FatAsVfat); }
     void vfat_data() { operations(); }
     void vfat() { check(Fs::Vfat); }
     void btrfs_data() { operations(); }
@@ -383,7 +416,8 @@ void TestFileSystems::check(Fs fs)
         QSKIP(qPrintable(target->whyNot()));
     const Traits traits = traitsOf(fs);
     refuseKernelCopies = fs == Fs::Fat;
-    const auto restore = qScopeGuard([] { refuseKernelCopies = false; });
+    refuseModesAsVfat = fs == Fs::FatAsVfat;
+    const auto restore = qScopeGuard([] { refuseKernelCopies = refuseModesAsVfat = false; });
 
     const QByteArray directory = target->path() + "/row" + QByteArray::number(++m_row);
     QCOMPARE(::mkdir(directory.constData(), 0755), 0);
@@ -461,9 +495,10 @@ void TestFileSystems::check(Fs fs)
         QVERIFY(!QFile::exists(QFile::decodeName(source)));
     // A copy is flushed before it replaces a file, even one that appeared
     // while it ran, and before a move removes its source; a copy to a free
-    // name and a rename are not.
+    // name only where it must be flushed before it is done; a rename never.
     QCOMPARE(progress.flushed,
-             op == Op::Move || op == Op::CopyOver || op == Op::CopyOntoNameTakenMeanwhile);
+             op == Op::Move || op == Op::CopyOver || op == Op::CopyOntoNameTakenMeanwhile
+                 || (traits.flushedBeforeDone && op != Op::MoveWithinNeverReplacing));
     if (progress.lastDone >= 0) {
         QCOMPARE(progress.lastDone, qint64(from.st_size));
         QCOMPARE(progress.lastTotal, qint64(from.st_size));
