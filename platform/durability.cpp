@@ -2,6 +2,7 @@
 
 #include "platform/blockingcall.h"
 #include "platform/fd.h"
+#include "platform/mounttable.h"
 
 #include <QList>
 #include <QMutex>
@@ -14,50 +15,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace platform {
 
 namespace {
-
-struct Mount
-{
-    QByteArray point;
-    QByteArray type;
-    QByteArray source;
-    dev_t device = 0;
-};
-
-QByteArray text(const char *field)
-{
-    return field ? QByteArray(field) : QByteArray();
-}
-
-// libmount undoes the mount table's escapes, which a stick's label often
-// needs: udisks mounts it on a directory named after its label.
-QList<Mount> parseMounts(const QByteArray &mountInfo)
-{
-    QList<Mount> mounts;
-    if (mountInfo.isEmpty())
-        return mounts;
-    std::unique_ptr<FILE, int (*)(FILE *)> stream(
-        ::fmemopen(const_cast<char *>(mountInfo.constData()), size_t(mountInfo.size()), "r"),
-        &::fclose);
-    std::unique_ptr<libmnt_table, void (*)(libmnt_table *)> table(mnt_new_table(),
-                                                                  &mnt_unref_table);
-    std::unique_ptr<libmnt_iter, void (*)(libmnt_iter *)> next(mnt_new_iter(MNT_ITER_FORWARD),
-                                                              &mnt_free_iter);
-    if (!stream || !table || !next
-        || mnt_table_parse_stream(table.get(), stream.get(), "mountinfo") != 0)
-        return mounts;
-    libmnt_fs *fs = nullptr;
-    while (mnt_table_next_fs(table.get(), next.get(), &fs) == 0)
-        mounts.append({text(mnt_fs_get_target(fs)), text(mnt_fs_get_fstype(fs)),
-                       text(mnt_fs_get_source(fs)), mnt_fs_get_devno(fs)});
-    return mounts;
-}
 
 // The mount with the longest mount point that holds `path`; of two on the
 // same point the later one, which hides the other.
@@ -141,7 +104,7 @@ class Classifier
 {
 public:
     Classifier(const QByteArray &mountInfo, const QByteArray &sysfsRoot)
-        : m_mounts(parseMounts(mountInfo)), m_sysfs(resolved(sysfsRoot))
+        : m_mounts(parseMountTable(mountInfo)), m_sysfs(resolved(sysfsRoot))
     {
     }
 
@@ -234,19 +197,6 @@ QByteArray sysfsRoot()
     return sysfsRootPath;
 }
 
-QByteArray readWhole(const char *path)
-{
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return {};
-    QByteArray all;
-    char buffer[16384];
-    ssize_t n;
-    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-        all.append(buffer, n);
-    return all;
-}
-
 } // namespace
 
 Durability durabilityOfPath(const QByteArray &path, const QByteArray &mountInfo,
@@ -260,7 +210,7 @@ std::optional<Durability> durabilityOf(const QByteArray &directory)
 {
     assertBlockingAllowed("durabilityOf");
     const QByteArray path = resolved(directory);
-    const QByteArray mountInfo = readWhole("/proc/self/mountinfo");
+    const QByteArray mountInfo = readMountTable();
     if (path.isEmpty() || mountInfo.isEmpty())
         return std::nullopt;
     return durabilityOfPath(path, mountInfo, sysfsRoot());

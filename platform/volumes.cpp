@@ -1,7 +1,7 @@
 #include "platform/volumes.h"
 
 #include "platform/blockingcall.h"
-#include "platform/fd.h"
+#include "platform/mounttable.h"
 #include "platform/reader.h"
 
 
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -137,19 +136,6 @@ QByteArray resolved(const QByteArray &path)
     return real ? QByteArray(real.get()) : path;
 }
 
-QByteArray readWhole(const char *path)
-{
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return {};
-    QByteArray all;
-    char buffer[16384];
-    ssize_t n;
-    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-        all.append(buffer, n);
-    return all;
-}
-
 // A file bind-mounted over another (as containers do for /etc/hosts) is no
 // place to navigate to. The cached attributes are enough and a network file
 // system is not asked again.
@@ -162,60 +148,22 @@ bool isDirectory(const QByteArray &path)
     return S_ISDIR(st.stx_mode);
 }
 
-struct TableDeleter
-{
-    void operator()(libmnt_table *table) const { mnt_unref_table(table); }
-};
-using Table = std::unique_ptr<libmnt_table, TableDeleter>;
-
-// A line that libmount cannot read is skipped, not the table.
-int skipBadLine(libmnt_table *, const char *, int)
-{
-    return 1;
-}
-
-Table readTable(const QByteArray &text)
-{
-    Table table(mnt_new_table());
-    if (!table)
-        return table;
-    mnt_table_set_parser_errcb(table.get(), skipBadLine);
-    std::unique_ptr<FILE, int (*)(FILE *)> stream(
-        ::fmemopen(const_cast<char *>(text.constData()), size_t(text.size()), "r"), &::fclose);
-    // An empty table is no stream at all.
-    if (stream)
-        mnt_table_parse_stream(table.get(), stream.get(), "mountinfo");
-    return table;
-}
-
-QByteArray field(const char *value)
-{
-    return value ? QByteArray(value) : QByteArray();
-}
-
 // The roots of other systems on this machine (a chroot's, a container's):
 // directories that have the kernel's own file systems mounted at their proc,
 // sys or dev. What is mounted there and at their run is their plumbing.
-QList<QByteArray> otherRoots(libmnt_table *table)
+QList<QByteArray> otherRoots(const QList<Mount> &mounts)
 {
     static const struct { const char *place; const char *type; } kernelPlaces[] = {
         {"/proc", "proc"}, {"/sys", "sysfs"}, {"/dev", "devtmpfs"}};
     QList<QByteArray> roots;
-    libmnt_iter *iter = mnt_new_iter(MNT_ITER_FORWARD);
-    libmnt_fs *fs = nullptr;
-    while (mnt_table_next_fs(table, iter, &fs) == 0) {
-        const QByteArray target = field(mnt_fs_get_target(fs));
-        const QByteArray type = field(mnt_fs_get_fstype(fs));
+    for (const Mount &mount : mounts) {
         for (const auto &kernel : kernelPlaces) {
             const qsizetype length = qsizetype(qstrlen(kernel.place));
-            if (type == kernel.type && target.endsWith(kernel.place) && target.size() > length) {
-                const QByteArray root = target.chopped(length);
-                if (!roots.contains(root))
-                    roots.append(root);
-            }
+            if (mount.type == kernel.type && mount.point.endsWith(kernel.place)
+                && mount.point.size() > length && !roots.contains(mount.point.chopped(length)))
+                roots.append(mount.point.chopped(length));
         }
     }
-    mnt_free_iter(iter);
     return roots;
 }
 
@@ -236,31 +184,21 @@ QList<Volume> parse(const QByteArray &text, const QHash<QByteArray, QByteArray> 
                     QList<QByteArray> *allMountPoints)
 {
     QList<Volume> volumes;
-    const Table table = readTable(text);
-    if (!table)
-        return volumes;
-    const QList<QByteArray> roots = otherRoots(table.get());
-    libmnt_iter *iter = mnt_new_iter(MNT_ITER_FORWARD);
-    libmnt_fs *fs = nullptr;
-    while (mnt_table_next_fs(table.get(), iter, &fs) == 0) {
-        const QByteArray mountPoint = field(mnt_fs_get_target(fs));
-        const char *type = mnt_fs_get_fstype(fs);
-        if (mountPoint.isEmpty() || !type)
-            continue;
-        if (allMountPoints && !allMountPoints->contains(mountPoint))
-            allMountPoints->append(mountPoint);
+    const QList<Mount> mounts = parseMountTable(text);
+    const QList<QByteArray> roots = otherRoots(mounts);
+    for (const Mount &mount : mounts) {
+        if (allMountPoints && !allMountPoints->contains(mount.point))
+            allMountPoints->append(mount.point);
         // The root stays whatever it is, an overlay in a container included.
-        if (mountPoint != "/"
-            && (isPseudo(type) || isSystemPlace(mountPoint)
-                || isOtherSystemsPlumbing(mountPoint, roots) || isImage(type) || isBootPlace(mountPoint)
-                || isSubtreeBind(field(mnt_fs_get_root(fs)), field(mnt_fs_get_fs_options(fs)))))
+        if (mount.point != "/"
+            && (isPseudo(mount.type.constData()) || isSystemPlace(mount.point)
+                || isOtherSystemsPlumbing(mount.point, roots) || isImage(mount.type)
+                || isBootPlace(mount.point) || isSubtreeBind(mount.root, mount.superOptions)))
             continue;
-        const QByteArray source = field(mnt_fs_get_source(fs));
-        const QByteArray device = source.startsWith('/') ? resolved(source) : source;
-        volumes.removeIf([&](const Volume &v) { return v.mountPoint == mountPoint; });
-        volumes.append({mountPoint, labels.value(device)});
+        const QByteArray device = mount.source.startsWith('/') ? resolved(mount.source) : mount.source;
+        volumes.removeIf([&](const Volume &v) { return v.mountPoint == mount.point; });
+        volumes.append({mount.point, labels.value(device)});
     }
-    mnt_free_iter(iter);
     std::sort(volumes.begin(), volumes.end(),
               [](const Volume &a, const Volume &b) { return a.mountPoint < b.mountPoint; });
     return volumes;
@@ -292,7 +230,7 @@ QList<Volume> mountedVolumes()
 {
     assertBlockingAllowed("mountedVolumes");
     QList<QByteArray> mountPoints;
-    QList<Volume> volumes = parse(readWhole("/proc/self/mountinfo"),
+    QList<Volume> volumes = parse(readMountTable(),
                                   readLabels("/dev/disk/by-label"), &mountPoints);
     setMountPoints(std::move(mountPoints));
     volumes.removeIf([](const Volume &v) { return !isDirectory(v.mountPoint); });
