@@ -17,6 +17,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+
+// Runs `call` on a thread of its own and waits for it: like the program, a
+// test never lets the main thread wait on a disk, and the check that every
+// test arms aborts one that does.
+template<class Call>
+auto offMainThread(Call call)
+{
+    decltype(call()) result{};
+    std::thread([&] { result = call(); }).join();
+    return result;
+}
+
+// `size` bytes that follow no simple pattern, the same on every call.
+inline QByteArray pattern(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : data) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x);
+    }
+    return data;
+}
 
 // A temporary directory with helpers that make and read real files by their
 // byte names. It is removed by bytes too, so names that are not UTF-8 go with it.

@@ -23,17 +23,6 @@ using platform::Durability;
 
 namespace {
 
-// Runs a call that may block on a file system on a thread of its own, as the
-// program does: the main thread never waits on a disk.
-template<class Call>
-auto offMainThread(Call call)
-{
-    decltype(call()) result{};
-    std::thread worker([&] { result = call(); });
-    worker.join();
-    return result;
-}
-
 std::optional<Durability> durabilityOf(const QByteArray &directory)
 {
     return offMainThread([&] { return platform::durabilityOf(directory); });

@@ -29,16 +29,6 @@ char *QTest::toString(const std::error_code &ec)
 
 namespace {
 
-// Runs `call` on a thread of its own and waits for it: like the program, the
-// test never lets the main thread wait on a disk.
-template<class Call>
-auto offMainThread(Call call)
-{
-    decltype(call()) result{};
-    std::thread([&] { result = call(); }).join();
-    return result;
-}
-
 std::error_code copyOnWorker(const QByteArray &source, const QByteArray &target,
                              platform::TransferProgress *progress = nullptr,
                              platform::Replace replace = platform::Replace::Allowed,
@@ -77,17 +67,6 @@ struct stat statOf(const QByteArray &path)
     struct stat st {};
     ::stat(path.constData(), &st);
     return st;
-}
-
-QByteArray pattern(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u;
-    for (char &c : data) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = char(x);
-    }
-    return data;
 }
 
 bool punchHole(const QByteArray &path, off_t offset, off_t length)

@@ -89,16 +89,6 @@ namespace {
 
 constexpr qint64 mib = 1 << 20;
 
-// Runs `call` on a thread of its own and waits for it: like the program, the
-// test never lets the main thread wait on a disk.
-template<class Call>
-auto offMainThread(Call call)
-{
-    decltype(call()) result{};
-    std::thread([&] { result = call(); }).join();
-    return result;
-}
-
 // FatAsVfat: FAT through FUSE, refusing modes and owners as the kernel's vfat does.
 enum class Fs { Tmpfs, Fat, FatAsVfat, Vfat, Btrfs, Xfs };
 

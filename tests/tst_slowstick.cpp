@@ -39,26 +39,6 @@ constexpr qint64 mib = qint64(1) << 20;
 constexpr qint64 stickSpeed = 20 * mib; // bytes a second
 constexpr qint64 fileSize = 48 * mib;
 
-// Runs a call that may block on a thread of its own, as the program does.
-template<class Call>
-auto offMainThread(Call call)
-{
-    decltype(call()) result{};
-    std::thread([&] { result = call(); }).join();
-    return result;
-}
-
-QByteArray pattern(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u;
-    for (char &c : data) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = char(x);
-    }
-    return data;
-}
-
 // Each progress report beside what the device had written by then, and
 // where things stood when the flush began.
 class DeviceWatch : public platform::TransferProgress
