@@ -82,7 +82,10 @@ void DirectoryWatch::watch(const QByteArray &directory)
             if (setup != m_setups)
                 return;
             m_settingUp = false;
-            adopt(watches.value_or(Watches{}));
+            // A device that did not answer: the watch so far stays, for the
+            // directory the owner still shows.
+            if (watches)
+                adopt(*watches);
         });
 }
 
@@ -98,6 +101,7 @@ void DirectoryWatch::adopt(const Watches &watches)
     }
     m_watch = directory;
     m_parentWatch = parent;
+    m_watched = m_directory;
     // Events that came before the answer: the read queued behind this
     // set-up may have run before the last of them.
     const bool missed = (m_watch >= 0 && m_early.contains(m_watch))
@@ -154,7 +158,9 @@ bool DirectoryWatch::drainEvents()
             if (event->mask & IN_Q_OVERFLOW) {
                 relevant = true;
             } else if (event->wd == m_watch) {
-                relevant = true;
+                // The directory watched so far, while another's watch is
+                // being set up, is no longer the owner's concern.
+                relevant = relevant || m_watched == m_directory;
                 // The directory went: its watch is gone, and the owner's next
                 // read sets up another, or one on its parent.
                 if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) {

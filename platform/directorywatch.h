@@ -71,6 +71,7 @@ private:
     QTimer *m_timer;
     QByteArray m_directory;
     QByteArray m_name; // the directory's own name, as its parent lists it
+    QByteArray m_watched; // the directory m_watch and m_parentWatch belong to
     int m_watch = -1;
     int m_parentWatch = -1;
     quint64 m_setups = 0;    // set-ups asked for; only the last one's answer counts

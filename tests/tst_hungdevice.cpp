@@ -149,11 +149,21 @@ void TestHungDevice::pickingTheStickSaysNotReadyInTime()
     QTRY_VERIFY(drive1->findData(m_stick->path()) >= 0);
     QVERIFY(m_stick->stop());
     BoxCloser boxes;
+    // The directory the pane shows goes on changing meanwhile, which must
+    // not hold the step off its limit.
+    int written = 0;
+    QTimer busy;
+    connect(&busy, &QTimer::timeout, this,
+            [&] { TestDir::writeFile(m_home.file("busy" + QByteArray::number(written++)), "b"); });
+    busy.start(200);
 
     drive1->setCurrentIndex(drive1->findData(m_stick->path()));
     QVERIFY(clockTicks());
     QVERIFY(clockTicks());
     QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{"Device Is Not Ready!"}, 8000);
+    busy.stop();
+    for (int i = 0; i < written; ++i)
+        ::unlink(m_home.file("busy" + QByteArray::number(i)).constData());
 
     // The lists show what they showed; the drive list keeps the pick.
     QCOMPARE(drive1->drive(), m_stick->path());
