@@ -31,6 +31,22 @@ QByteArrayList subdirectories(const DirList &list)
     return shownNames(&list).mid(tree->currentRow() + 1);
 }
 
+// A directory "shown" with a file and a subdirectory, both lists on it.
+struct ShownDirectory
+{
+    ShownDirectory()
+    {
+        ready = dir.mkdir("shown") && dir.mkdir("shown/sub") && dir.write("shown/f", "x")
+                && readPath(&files, path) && readPath(&dirs, path);
+    }
+
+    TestDir dir;
+    const QByteArray path = dir.file("shown");
+    FileList files;
+    DirList dirs;
+    bool ready = false;
+};
+
 } // namespace
 
 class TestFollowing : public QObject
@@ -122,13 +138,9 @@ void TestFollowing::dirListFollowsSubdirectories()
 
 void TestFollowing::shownDirectoryRemoved()
 {
-    TestDir dir;
-    QVERIFY(dir.mkdir("shown") && dir.mkdir("shown/sub") && dir.write("shown/f", "x"));
-    const QByteArray shown = dir.file("shown");
-    FileList files;
-    QVERIFY(readPath(&files, shown));
-    DirList dirs;
-    QVERIFY(readPath(&dirs, shown));
+    ShownDirectory s;
+    QVERIFY(s.ready);
+    auto &[dir, shown, files, dirs, ready] = s;
     QSignalSpy changed(&dirs, &DirList::changed);
     const QByteArrayList ancestors = shownNames(&dirs).mid(0, shownNames(&dirs).size() - 1);
 
@@ -158,13 +170,9 @@ void TestFollowing::shownDirectoryComesBack()
 {
     QFETCH(QString, before);
     QFETCH(QString, command);
-    TestDir dir;
-    QVERIFY(dir.mkdir("shown") && dir.mkdir("shown/sub") && dir.write("shown/f", "x"));
-    const QByteArray shown = dir.file("shown");
-    FileList files;
-    QVERIFY(readPath(&files, shown));
-    DirList dirs;
-    QVERIFY(readPath(&dirs, shown));
+    ShownDirectory s;
+    QVERIFY(s.ready);
+    auto &[dir, shown, files, dirs, ready] = s;
 
     if (!before.isEmpty()) {
         QVERIFY(runElsewhere(dir.path(), before));
