@@ -22,6 +22,11 @@ namespace {
 constexpr qint64 mib = qint64(1) << 20;
 // Long enough to be caught in the middle on the stick.
 constexpr qint64 bigSize = 96 * mib;
+// How long a stick that answers again may take to serve what waited for it
+// (the held transfer's last chunk and its clean-up among the window's reads)
+// while other tests load the machine. The traces must go; how soon is the
+// device's business.
+constexpr int wakeMsecs = 30000;
 
 bool select(FileList *list, const QByteArray &name)
 {
@@ -281,9 +286,9 @@ void TestHungDevice::transferCanBeLeft()
     // Once the stick answers again, the transfer's traces go.
     m_stick->resume();
     if (what == "copy onto")
-        QTRY_COMPARE(stickEntries(), QByteArrayList{});
+        QTRY_COMPARE_WITH_TIMEOUT(stickEntries(), QByteArrayList{}, wakeMsecs);
     else
-        QTRY_COMPARE(TestDir::entries(m_home.file("sub")), QByteArrayList{});
+        QTRY_COMPARE_WITH_TIMEOUT(TestDir::entries(m_home.file("sub")), QByteArrayList{}, wakeMsecs);
 }
 
 void TestHungDevice::exitEndsAtAnyMoment_data()
@@ -317,8 +322,9 @@ void TestHungDevice::exitEndsAtAnyMoment()
     m_window.reset();
 
     m_stick->resume();
-    QTRY_COMPARE(stickEntries(), what == "copy from" ? QByteArrayList{"big"} : QByteArrayList{});
-    QTRY_COMPARE(TestDir::entries(m_home.file("sub")), QByteArrayList{});
+    QTRY_COMPARE_WITH_TIMEOUT(stickEntries(),
+                              what == "copy from" ? QByteArrayList{"big"} : QByteArrayList{}, wakeMsecs);
+    QTRY_COMPARE_WITH_TIMEOUT(TestDir::entries(m_home.file("sub")), QByteArrayList{}, wakeMsecs);
 }
 
 QTEST_MAIN(TestHungDevice)
