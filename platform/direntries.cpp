@@ -2,6 +2,7 @@
 
 #include "platform/blockingcall.h"
 #include "platform/fd.h"
+#include "platform/reader.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -26,19 +27,26 @@ struct DirCloser
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
 
-bool isDirectory(int dirFd, const dirent *entry)
+// Whether an entry of `directory` leads to a directory. A link is followed
+// without waiting on another device past `deadline`; one whose device has
+// not answered by then counts as a directory, as a link to another device
+// most often is, and opening it then fails as any device that does not
+// answer does.
+bool isDirectory(const QByteArray &directory, int dirFd, const dirent *entry,
+                 std::chrono::steady_clock::time_point deadline)
 {
-    switch (entry->d_type) {
-    case DT_DIR:
-        return true;
-    case DT_LNK:
-    case DT_UNKNOWN: {
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
         struct stat st;
-        return ::fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
     }
-    default:
-        return false;
-    }
+    if (type != DT_LNK)
+        return type == DT_DIR;
+    const QByteArray path = directory == "/" ? "/" + QByteArray(entry->d_name)
+                                             : directory + '/' + entry->d_name;
+    return leadsToDirectory(path, deadline).value_or(true);
 }
 
 // Appends the key of `bytes` to `keys`: ASCII letters lowered, and each run
@@ -117,6 +125,8 @@ std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<Q
         ::close(fd);
         return {saved, std::generic_category()};
     }
+    // Links onto other devices wait for them for so long in all.
+    const auto deadline = std::chrono::steady_clock::now() + otherDeviceWait;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
@@ -131,7 +141,7 @@ std::error_code readEntries(const QByteArray &directory, EntryKind kind, QList<Q
         const char *n = entry->d_name;
         if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
             continue;
-        if (isDirectory(fd, entry) == (kind == EntryKind::Directory))
+        if (isDirectory(directory, fd, entry, deadline) == (kind == EntryKind::Directory))
             names.append(QByteArray(n));
     }
     sortNames(names);

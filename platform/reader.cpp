@@ -1,10 +1,16 @@
 #include "platform/reader.h"
 
+#include "platform/blockingcall.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -13,16 +19,27 @@ namespace platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// As many links as the kernel follows in one path.
+constexpr int maxLinks = 40;
+
 struct Job
 {
     std::shared_ptr<PendingRead> read;
     std::function<void()> work;
+    // How far the job's path is known: `reached` is a directory without a
+    // symbolic link in its path, and `rest` the names still to follow.
+    QByteArray reached;
+    QByteArrayList rest;
+    int links = 0;
 };
 
 struct Queue
 {
     std::deque<Job> jobs;
     bool running = false;
+    Clock::time_point since; // when the job it runs now began
 };
 
 // Lives as long as the process: a worker that the kernel holds may still
@@ -42,6 +59,9 @@ Workers &workers()
     return *all;
 }
 
+// The device whose worker this thread is, if it is one.
+thread_local const QByteArray *workerKey = nullptr;
+
 bool isUnder(const QByteArray &path, const QByteArray &directory)
 {
     if (directory == "/")
@@ -49,22 +69,137 @@ bool isUnder(const QByteArray &path, const QByteArray &directory)
     return path == directory || path.startsWith(directory + '/');
 }
 
-// The mount point that holds `path`: the deepest one that contains it. No
-// path at all is the kernel's own business, such as the mount table.
-QByteArray deviceKey(const Workers &all, const QByteArray &path)
+// The mount point that holds `path` as it is written: the deepest one that
+// contains it. No path at all is the kernel's own business, such as the
+// mount table.
+QByteArray deviceKey(const QList<QByteArray> &mountPoints, const QByteArray &path)
 {
     if (path.isEmpty())
         return {};
     QByteArray best = "/";
-    for (const QByteArray &point : all.mountPoints) {
+    for (const QByteArray &point : mountPoints) {
         if (point.size() > best.size() && isUnder(path, point))
             best = point;
     }
     return best;
 }
 
+QList<QByteArray> mountPoints()
+{
+    std::lock_guard lock(workers().mutex);
+    return workers().mountPoints;
+}
+
+QByteArray child(const QByteArray &directory, const QByteArray &name)
+{
+    return directory == "/" ? '/' + name : directory + '/' + name;
+}
+
+QByteArray parent(const QByteArray &directory)
+{
+    const qsizetype last = directory.lastIndexOf('/');
+    return last <= 0 ? QByteArray("/") : directory.left(last);
+}
+
+// Sets `job` to follow `path` from the mount point it is written under,
+// which the mount table names without links. A path that is not absolute is
+// not followed.
+void startWalk(Job &job, const QList<QByteArray> &mountPoints, const QByteArray &path)
+{
+    if (!path.startsWith('/'))
+        return;
+    job.reached = deviceKey(mountPoints, path);
+    job.rest = path.mid(job.reached.size()).split('/');
+}
+
+QByteArray readLink(const QByteArray &path)
+{
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return {};
+        if (n < target.size()) {
+            target.truncate(n);
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Follows the job's path as far as it stays on the device of `key`, asking
+// that device alone: a symbolic link there is read and its target followed,
+// so that a link to another device never holds this one's worker. Answers
+// the device where the rest of the path lies, or `key` once the path is
+// followed whole, or can be followed no further (the work then fails here
+// on its own).
+QByteArray walk(const QByteArray &key, Job &job)
+{
+    if (job.reached.isEmpty())
+        return key;
+    const QList<QByteArray> points = mountPoints();
+    for (;;) {
+        const QByteArray here = deviceKey(points, job.reached);
+        if (here != key)
+            return here;
+        if (job.rest.isEmpty())
+            return key;
+        const QByteArray name = job.rest.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            job.reached = parent(job.reached);
+            continue;
+        }
+        const QByteArray next = child(job.reached, name);
+        // A mount point: the rest is its device's to follow.
+        if (deviceKey(points, next) != key) {
+            job.reached = next;
+            continue;
+        }
+        struct stat st;
+        if (::lstat(next.constData(), &st) != 0) {
+            job.rest.clear();
+            return key;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            job.reached = next;
+            continue;
+        }
+        const QByteArray target = readLink(next);
+        if (target.isEmpty() || ++job.links > maxLinks) {
+            job.rest.clear();
+            return key;
+        }
+        const QByteArrayList rest = std::exchange(job.rest, {});
+        if (target.startsWith('/'))
+            startWalk(job, points, target);
+        else
+            job.rest = target.split('/');
+        job.rest += rest;
+    }
+}
+
+void runQueue(QByteArray key);
+
+// Queues `job` on the worker of `key`, starting that worker if it rests.
+// Called with the workers' lock held.
+void push(Workers &all, const QByteArray &key, Job job)
+{
+    Queue &queue = all.queues[key];
+    queue.jobs.push_back(std::move(job));
+    if (queue.running)
+        return;
+    queue.running = true;
+    ++all.running;
+    // Detached: a worker that the kernel holds is never waited for, not even
+    // when the program ends.
+    std::thread(runQueue, key).detach();
+}
+
 void runQueue(QByteArray key)
 {
+    workerKey = &key;
     Workers &all = workers();
     for (;;) {
         Job job;
@@ -78,9 +213,18 @@ void runQueue(QByteArray key)
             }
             job = std::move(queue.jobs.front());
             queue.jobs.pop_front();
+            queue.since = Clock::now();
         }
-        if (!job.read->dropped())
-            job.work();
+        if (job.read->dropped())
+            continue;
+        // A path through a link onto another device is that device's read.
+        const QByteArray there = walk(key, job);
+        if (there != key) {
+            std::lock_guard lock(all.mutex);
+            push(all, there, std::move(job));
+            continue;
+        }
+        job.work();
     }
 }
 
@@ -103,16 +247,9 @@ void enqueue(const QByteArray &path, std::shared_ptr<PendingRead> read, std::fun
     Q_UNUSED(registered)
     Workers &all = workers();
     std::lock_guard lock(all.mutex);
-    const QByteArray key = deviceKey(all, path);
-    Queue &queue = all.queues[key];
-    queue.jobs.push_back({std::move(read), std::move(work)});
-    if (queue.running)
-        return;
-    queue.running = true;
-    ++all.running;
-    // Detached: a worker that the kernel holds is never waited for, not even
-    // when the program ends.
-    std::thread(runQueue, key).detach();
+    Job job{std::move(read), std::move(work), {}, {}, 0};
+    startWalk(job, all.mountPoints, path);
+    push(all, deviceKey(all.mountPoints, path), std::move(job));
 }
 
 void deliver(std::function<void()> call)
@@ -126,6 +263,54 @@ void deliver(std::function<void()> call)
 }
 
 } // namespace detail
+
+std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady_clock::time_point deadline)
+{
+    assertBlockingAllowed("leadsToDirectory");
+    struct stat st;
+    if (!workerKey)
+        return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const QByteArray &key = *workerKey;
+    Job probe;
+    startWalk(probe, mountPoints(), path);
+    const QByteArray there = walk(key, probe);
+    if (there == key)
+        return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+
+    // Asked of the other device's worker, and waited for until the deadline
+    // at most; not at all while that worker is held by a call that has not
+    // answered for as long.
+    struct Answer
+    {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<bool> directory;
+    };
+    auto answer = std::make_shared<Answer>();
+    probe.read = std::make_shared<PendingRead>();
+    probe.work = [answer, path] {
+        struct stat target;
+        const bool directory = ::stat(path.constData(), &target) == 0 && S_ISDIR(target.st_mode);
+        std::lock_guard lock(answer->mutex);
+        answer->directory = directory;
+        answer->ready.notify_all();
+    };
+    const std::shared_ptr<PendingRead> read = probe.read;
+    {
+        Workers &all = workers();
+        std::lock_guard lock(all.mutex);
+        const Queue &queue = all.queues[there];
+        if (queue.running && Clock::now() - queue.since > otherDeviceWait)
+            return std::nullopt;
+        push(all, there, std::move(probe));
+    }
+    std::unique_lock lock(answer->mutex);
+    if (!answer->ready.wait_until(lock, deadline, [&] { return answer->directory.has_value(); })) {
+        read->drop();
+        return std::nullopt;
+    }
+    return answer->directory;
+}
 
 void setMountPoints(QList<QByteArray> mountPoints)
 {

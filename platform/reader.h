@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +36,9 @@ namespace detail {
 // Queues `work` on the worker of the device that holds `path`, or, for an
 // empty path, on one of its own for what only the kernel answers. Each device
 // has one worker at most, which runs its reads one after the other: a device
-// that does not answer holds that one thread and no other.
+// that does not answer holds that one thread and no other. A path that leads
+// through a symbolic link onto another device is followed link by link, each
+// on the worker of the device that holds it, and its work runs on the last.
 void enqueue(const QByteArray &path, std::shared_ptr<PendingRead> read,
              std::function<void()> work);
 // Runs `call` on the main thread's event loop; dropped once the application is gone.
@@ -72,6 +75,16 @@ std::shared_ptr<PendingRead> readLater(QObject *receiver, const QByteArray &path
     QTimer::singleShot(limitMsecs, receiver, [finish] { (*finish)(std::nullopt); });
     return read;
 }
+
+// How long a worker waits for another device, which a symbolic link on its
+// own leads to, before it goes on without that device's answer.
+constexpr std::chrono::milliseconds otherDeviceWait{1000};
+
+// Whether `path` leads to a directory once its symbolic links are followed.
+// On a worker, a link onto another device is followed by that device's
+// worker, and answers std::nullopt when that device has not answered by
+// `deadline`, so that one device that hangs never holds another's worker.
+std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady_clock::time_point deadline);
 
 // Tells the workers where file systems are mounted, which is how they tell
 // devices apart without asking any of them. Every mount point counts, those

@@ -4,6 +4,7 @@
 #include "fatstick.h"
 #include "testdir.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -25,6 +26,49 @@ struct Answers
     void operator()(std::optional<int> value) { seen.append(value); }
 };
 
+using Names = std::optional<QByteArrayList>;
+
+// Reads the names of one kind in `directory` on a worker, as the lists do.
+void list(QObject *receiver, const QByteArray &directory, platform::EntryKind kind, QList<Names> &seen,
+          int limitMsecs = platform::readLimitMsecs)
+{
+    platform::readLater<Names>(
+        receiver, directory,
+        [directory, kind]() -> Names {
+            QByteArrayList names;
+            if (platform::readEntries(directory, kind, names))
+                return std::nullopt;
+            return names;
+        },
+        [&seen](std::optional<Names> names) { seen.append(names ? *names : std::nullopt); },
+        limitMsecs);
+}
+
+// A stick with a directory and a file, and a directory elsewhere with links
+// onto both, one relative, and one that leads nowhere.
+struct LinkedStick
+{
+    LinkedStick() : stick(64)
+    {
+        if (!stick.isMounted())
+            return;
+        ok = QDir().mkdir(QString::fromUtf8(stick.path() + "/folder"))
+             && TestDir::writeFile(stick.path() + "/folder/inside", "i")
+             && TestDir::writeFile(stick.path() + "/file", "f")
+             && ::symlink((stick.path() + "/folder").constData(), home.file("toFolder").constData()) == 0
+             && ::symlink(stick.path().constData(), home.file("toStick").constData()) == 0
+             && ::symlink("toStick/file", home.file("toFile").constData()) == 0
+             && ::symlink((stick.path() + "/nothing").constData(), home.file("dangling").constData()) == 0
+             && home.mkdir("plain");
+        platform::setMountPoints({"/", stick.path()});
+    }
+    ~LinkedStick() { platform::setMountPoints({"/"}); }
+
+    FatStick stick;
+    TestDir home;
+    bool ok = false;
+};
+
 } // namespace
 
 // Reads run away from the main thread, one worker per device, and a device
@@ -37,6 +81,8 @@ private slots:
     void answersOnTheMainThread();
     void slowReadIsAnsweredWithNothingInTime();
     void hungDeviceHoldsOneWorkerAndNoOther();
+    void linksAreFollowedOntoAnotherDevice();
+    void linkOntoAHungDeviceHoldsOnlyThatDevice();
     void blockingCallOnTheMainThreadAborts();
 };
 
@@ -123,6 +169,57 @@ void TestReader::hungDeviceHoldsOneWorkerAndNoOther()
     QTRY_COMPARE(platform::runningWorkers(), 0);
     QCOMPARE(first.seen.size(), 1);
     platform::setMountPoints({"/"});
+}
+
+void TestReader::linksAreFollowedOntoAnotherDevice()
+{
+    LinkedStick linked;
+    REQUIRE_STICK(linked.stick);
+    QVERIFY(linked.ok);
+    QObject receiver;
+    QList<Names> directories, files, through;
+    list(&receiver, linked.home.path(), platform::EntryKind::Directory, directories);
+    list(&receiver, linked.home.path(), platform::EntryKind::File, files);
+    list(&receiver, linked.home.file("toStick/folder"), platform::EntryKind::File, through);
+
+    QTRY_COMPARE(directories.size(), 1);
+    QCOMPARE(directories.first(), Names(QByteArrayList{"plain", "toFolder", "toStick"}));
+    QTRY_COMPARE(files.size(), 1);
+    QCOMPARE(files.first(), Names(QByteArrayList{"dangling", "toFile"}));
+    QTRY_COMPARE(through.size(), 1);
+    QCOMPARE(through.first(), Names(QByteArrayList{"inside"}));
+}
+
+void TestReader::linkOntoAHungDeviceHoldsOnlyThatDevice()
+{
+    LinkedStick linked;
+    REQUIRE_STICK(linked.stick);
+    QVERIFY(linked.ok);
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+    QVERIFY(linked.stick.stop());
+    // What the kernel still knows of the stick is forgotten after a second.
+    QTest::qWait(1500);
+
+    // A read through a link waits on the stick's worker, and reads of the
+    // directory that holds the links answer meanwhile, each within the wait
+    // for another device, the links counted as directories.
+    QObject receiver;
+    QList<Names> through, first, second, files;
+    list(&receiver, linked.home.file("toFolder"), platform::EntryKind::File, through, 500);
+    QTest::qWait(100);
+    list(&receiver, linked.home.path(), platform::EntryKind::Directory, first, 2500);
+    list(&receiver, linked.home.path(), platform::EntryKind::Directory, second, 2500);
+    list(&receiver, linked.home.path(), platform::EntryKind::File, files, 2500);
+    const QByteArrayList all{"dangling", "plain", "toFile", "toFolder", "toStick"};
+    QTRY_COMPARE_WITH_TIMEOUT(files.size(), 1, 4000);
+    QCOMPARE(first, QList<Names>{all});
+    QCOMPARE(second, QList<Names>{all});
+    QCOMPARE(files, QList<Names>{QByteArrayList{}});
+    QTRY_COMPARE(through, QList<Names>{std::nullopt});
+    QCOMPARE(platform::runningWorkers(), 1);
+
+    linked.stick.resume();
+    QTRY_COMPARE(platform::runningWorkers(), 0);
 }
 
 void TestReader::blockingCallOnTheMainThreadAborts()
