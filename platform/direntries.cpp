@@ -2,6 +2,7 @@
 
 #include "platform/blockingcall.h"
 #include "platform/fd.h"
+#include "platform/paths.h"
 #include "platform/reader.h"
 
 #include <QString>
@@ -44,9 +45,7 @@ bool isDirectory(const QByteArray &directory, int dirFd, const dirent *entry,
     }
     if (type != DT_LNK)
         return type == DT_DIR;
-    const QByteArray path = directory == "/" ? "/" + QByteArray(entry->d_name)
-                                             : directory + '/' + entry->d_name;
-    return leadsToDirectory(path, deadline).value_or(true);
+    return leadsToDirectory(joinPath(directory, entry->d_name), deadline).value_or(true);
 }
 
 // Appends the key of `bytes` to `keys`: ASCII letters lowered, and each run

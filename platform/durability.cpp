@@ -3,6 +3,7 @@
 #include "platform/blockingcall.h"
 #include "platform/fd.h"
 #include "platform/mounttable.h"
+#include "platform/paths.h"
 
 #include <QList>
 #include <QMutex>
@@ -28,8 +29,7 @@ const Mount *mountHolding(const QList<Mount> &mounts, const QByteArray &path)
 {
     const Mount *best = nullptr;
     for (const Mount &mount : mounts) {
-        const bool holds = mount.point == "/" || path == mount.point
-                           || path.startsWith(mount.point + '/');
+        const bool holds = isWithin(path, mount.point);
         if (holds && (!best || mount.point.size() >= best->point.size()))
             best = &mount;
     }

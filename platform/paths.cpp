@@ -20,6 +20,13 @@ QByteArray joinPath(const QByteArray &directory, const QByteArray &name)
     return directory + separator + name;
 }
 
+bool isWithin(const QByteArray &path, const QByteArray &directory)
+{
+    if (directory.endsWith(separator))
+        return path.startsWith(directory) || path == directory.chopped(1);
+    return path == directory || (path.startsWith(directory) && path.at(directory.size()) == separator);
+}
+
 QByteArray currentDirectory()
 {
     QByteArray buffer(PATH_MAX, Qt::Uninitialized);

@@ -22,6 +22,9 @@ PathParts splitPath(const QByteArray &path);
 // Joins a directory and a name with the separator, without inspecting either.
 QByteArray joinPath(const QByteArray &directory, const QByteArray &name);
 
+// Whether `path` is `directory` or lies below it, as both are written.
+bool isWithin(const QByteArray &path, const QByteArray &directory);
+
 // The process's working directory, as bytes; "/" when it cannot be read.
 QByteArray currentDirectory();
 

@@ -1,6 +1,7 @@
 #include "platform/reader.h"
 
 #include "platform/blockingcall.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -62,13 +63,6 @@ Workers &workers()
 // The device whose worker this thread is, if it is one.
 thread_local const QByteArray *workerKey = nullptr;
 
-bool isUnder(const QByteArray &path, const QByteArray &directory)
-{
-    if (directory == "/")
-        return path.startsWith('/');
-    return path == directory || path.startsWith(directory + '/');
-}
-
 // The mount point that holds `path` as it is written: the deepest one that
 // contains it. No path at all is the kernel's own business, such as the
 // mount table.
@@ -78,7 +72,7 @@ QByteArray deviceKey(const QList<QByteArray> &mountPoints, const QByteArray &pat
         return {};
     QByteArray best = "/";
     for (const QByteArray &point : mountPoints) {
-        if (point.size() > best.size() && isUnder(path, point))
+        if (point.size() > best.size() && isWithin(path, point))
             best = point;
     }
     return best;
@@ -90,17 +84,6 @@ QList<QByteArray> mountPoints()
     return workers().mountPoints;
 }
 
-QByteArray child(const QByteArray &directory, const QByteArray &name)
-{
-    return directory == "/" ? '/' + name : directory + '/' + name;
-}
-
-QByteArray parent(const QByteArray &directory)
-{
-    const qsizetype last = directory.lastIndexOf('/');
-    return last <= 0 ? QByteArray("/") : directory.left(last);
-}
-
 // Sets `job` to follow `path` from the mount point it is written under,
 // which the mount table names without links. A path that is not absolute is
 // not followed.
@@ -110,6 +93,13 @@ void startWalk(Job &job, const QList<QByteArray> &mountPoints, const QByteArray 
         return;
     job.reached = deviceKey(mountPoints, path);
     job.rest = path.mid(job.reached.size()).split('/');
+}
+
+// `name` in `directory`, written as the kernel would name it back, so that
+// it compares with the mount points.
+QByteArray child(const QByteArray &directory, const QByteArray &name)
+{
+    return directory == "/" ? separator + name : joinPath(directory, name);
 }
 
 QByteArray readLink(const QByteArray &path)
@@ -148,7 +138,7 @@ QByteArray walk(const QByteArray &key, Job &job)
         if (name.isEmpty() || name == ".")
             continue;
         if (name == "..") {
-            job.reached = parent(job.reached);
+            job.reached = splitPath(job.reached).directory;
             continue;
         }
         const QByteArray next = child(job.reached, name);

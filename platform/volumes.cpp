@@ -2,6 +2,7 @@
 
 #include "platform/blockingcall.h"
 #include "platform/mounttable.h"
+#include "platform/paths.h"
 #include "platform/reader.h"
 
 
@@ -30,21 +31,16 @@ bool isPseudo(const char *type)
     return mnt_fstype_is_pseudofs(type) || qstrcmp(type, "fuse.portal") == 0;
 }
 
-bool isUnder(const QByteArray &path, const QByteArray &directory)
-{
-    return path == directory || path.startsWith(directory + '/');
-}
-
 // Mount points the system keeps for itself, and the packages that snap mounts
 // one per version. /run holds runtime state, but removable media land in
 // /run/media on some systems.
 bool isSystemPlace(const QByteArray &mountPoint)
 {
     for (const char *place : {"/proc", "/sys", "/dev", "/snap"}) {
-        if (isUnder(mountPoint, place))
+        if (isWithin(mountPoint, place))
             return true;
     }
-    return isUnder(mountPoint, "/run") && !mountPoint.startsWith("/run/media/");
+    return isWithin(mountPoint, "/run") && !mountPoint.startsWith("/run/media/");
 }
 
 int hexDigit(char c)
@@ -111,7 +107,7 @@ bool isImage(const QByteArray &type)
 
 bool isBootPlace(const QByteArray &mountPoint)
 {
-    return isUnder(mountPoint, "/boot");
+    return isWithin(mountPoint, "/boot");
 }
 
 // A mount whose root is a directory inside its file system shows again what
@@ -171,7 +167,7 @@ bool isOtherSystemsPlumbing(const QByteArray &mountPoint, const QList<QByteArray
 {
     for (const QByteArray &root : roots) {
         for (const char *place : {"/proc", "/sys", "/dev", "/run"}) {
-            if (isUnder(mountPoint, root + place))
+            if (isWithin(mountPoint, root + place))
                 return true;
         }
     }
@@ -247,7 +243,7 @@ int volumeHolding(const QList<Volume> &volumes, const QByteArray &path)
     int best = -1;
     for (int i = 0; i < volumes.size(); ++i) {
         const QByteArray &mountPoint = volumes.at(i).mountPoint;
-        const bool holds = mountPoint == "/" ? path.startsWith('/') : isUnder(path, mountPoint);
+        const bool holds = isWithin(path, mountPoint);
         if (holds && (best < 0 || mountPoint.size() > volumes.at(best).mountPoint.size()))
             best = i;
     }
