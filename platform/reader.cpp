@@ -214,7 +214,9 @@ void runQueue(QByteArray key)
             push(all, there, std::move(job));
             continue;
         }
-        job.work();
+        // The walk may have waited on this device as long as the work would.
+        if (!job.read->dropped())
+            job.work();
     }
 }
 
