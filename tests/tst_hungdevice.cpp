@@ -57,6 +57,32 @@ private:
     QTimer m_timer;
 };
 
+// Writes a new file into a directory every fifth of a second while it lives,
+// and removes them all when it goes.
+class BusyDirectory
+{
+public:
+    explicit BusyDirectory(const TestDir &directory) : m_directory(directory)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            TestDir::writeFile(name(m_written++), "b");
+        });
+        m_timer.start(200);
+    }
+    ~BusyDirectory()
+    {
+        for (int i = 0; i < m_written; ++i)
+            ::unlink(name(i).constData());
+    }
+
+private:
+    QByteArray name(int i) const { return m_directory.file("busy" + QByteArray::number(i)); }
+
+    const TestDir &m_directory;
+    QTimer m_timer;
+    int m_written = 0;
+};
+
 } // namespace
 
 // A stick whose driver stops answering (its FUSE daemon stopped), as a hung
@@ -75,6 +101,7 @@ private slots:
     void pickingTheStickSaysNotReadyInTime();
     void openingADirectoryOnItFailsInTime();
     void readingItsListAgainKeepsWhatItShows();
+    void enteringALinkOntoItFailsInTime();
     void transferCanBeLeft_data();
     void transferCanBeLeft();
     void exitEndsAtAnyMoment_data();
@@ -125,6 +152,7 @@ void TestHungDevice::cleanup()
     m_window.reset();
     m_stick.reset();
     ::unlink(m_home.file("big").constData());
+    ::unlink(m_home.file("toFolder").constData());
     ::unlink(m_home.file("sub/big").constData());
     ::rmdir(m_home.file("sub").constData());
 }
@@ -154,21 +182,15 @@ void TestHungDevice::pickingTheStickSaysNotReadyInTime()
     QTRY_VERIFY(drive1->findData(m_stick->path()) >= 0);
     QVERIFY(m_stick->stop());
     BoxCloser boxes;
-    // The directory the pane shows goes on changing meanwhile, which must
-    // not hold the step off its limit.
-    int written = 0;
-    QTimer busy;
-    connect(&busy, &QTimer::timeout, this,
-            [&] { TestDir::writeFile(m_home.file("busy" + QByteArray::number(written++)), "b"); });
-    busy.start(200);
-
-    drive1->setCurrentIndex(drive1->findData(m_stick->path()));
-    QVERIFY(clockTicks());
-    QVERIFY(clockTicks());
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{"Device Is Not Ready!"}, 8000);
-    busy.stop();
-    for (int i = 0; i < written; ++i)
-        ::unlink(m_home.file("busy" + QByteArray::number(i)).constData());
+    {
+        // The directory the pane shows goes on changing meanwhile, which must
+        // not hold the step off its limit.
+        BusyDirectory busy(m_home);
+        drive1->setCurrentIndex(drive1->findData(m_stick->path()));
+        QVERIFY(clockTicks());
+        QVERIFY(clockTicks());
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{"Device Is Not Ready!"}, 8000);
+    }
 
     // The lists show what they showed; the drive list keeps the pick.
     QCOMPARE(drive1->drive(), m_stick->path());
@@ -225,6 +247,38 @@ void TestHungDevice::readingItsListAgainKeepsWhatItShows()
     QCOMPARE(ended.first().at(0).toBool(), false);
     QCOMPARE(shownNames(file2), QByteArrayList{"kept"});
     QCOMPARE(file2->path(), m_stick->path());
+}
+
+void TestHungDevice::enteringALinkOntoItFailsInTime()
+{
+    QVERIFY(QDir().mkdir(QString::fromUtf8(m_stick->path() + "/folder")));
+    QCOMPARE(::symlink((m_stick->path() + "/folder").constData(), m_home.file("toFolder").constData()), 0);
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *dir2 = control<DirList>("Dir2");
+    QTRY_COMPARE(dir2->model()->index(dir2->model()->rowCount() - 1, 0).data().toString(),
+                 QStringLiteral("toFolder"));
+    const int current = dir2->currentIndex().row();
+    QVERIFY(m_stick->stop());
+    // What the kernel still knows of the stick is forgotten after a second;
+    // then even setting up the watch of the directory entered waits on it.
+    QTest::qWait(1500);
+    QSignalSpy ended(dir2, &DirList::readEnded);
+
+    {
+        // The directory being left goes on changing meanwhile, which must
+        // not hold the step off its limit.
+        BusyDirectory busy(m_home);
+        dir2->setFocus();
+        QTest::keyClick(dir2, Qt::Key_End);
+        QTest::keyClick(dir2, Qt::Key_Return);
+        QVERIFY(clockTicks());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 8000);
+    }
+    QVERIFY(!ended.first().at(0).toBool());
+    QCOMPARE(dir2->path(), m_home.path());
+    QCOMPARE(dir2->currentIndex().row(), current);
 }
 
 void TestHungDevice::startWaiting(const QByteArray &what)
