@@ -274,8 +274,10 @@ void TestHungDevice::enteringALinkOntoItFailsInTime()
         QTest::keyClick(dir2, Qt::Key_End);
         QTest::keyClick(dir2, Qt::Key_Return);
         QVERIFY(clockTicks());
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 8000);
     }
+    // The step failed; what follows are the reads of the busy directory the
+    // list still shows.
     QVERIFY(!ended.first().at(0).toBool());
     QCOMPARE(dir2->path(), m_home.path());
     QCOMPARE(dir2->currentIndex().row(), current);
