@@ -3,6 +3,7 @@
 // directory of 100,000 files: the longest gap between the ticks of a 10 ms
 // timer in the window, against 100 ms, a wait that a user notices.
 #include "benchutil.h"
+#include "stoppedprocess.h"
 
 #include "navigation/dirlist.h"
 #include "navigation/drivelist.h"
@@ -146,7 +147,7 @@ public:
     bool isMounted() const { return m_mounted; }
     const char *reason() const { return m_reason; }
     QByteArray path() const { return m_path; }
-    void stop() { ::kill(pid_t(m_daemon.processId()), SIGSTOP); }
+    bool stop() { return stopProcess(pid_t(m_daemon.processId())); }
     void resume() { ::kill(pid_t(m_daemon.processId()), SIGCONT); }
 
 private:
@@ -176,7 +177,8 @@ void stallOnDeadDevice(const QByteArray &root)
     }
     Window window(root);
     DirList *dir = window.dir2();
-    stick.stop();
+    if (!stick.stop())
+        qFatal("bench: the stick's daemon did not stop");
     QList<double> gaps;
     for (int round = 0; round < 3; ++round) {
         StallMeter meter;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "stoppedprocess.h"
 #include "testdir.h"
 
 #include <QProcess>
-#include <QTest>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -53,11 +53,7 @@ public:
     bool stop()
     {
         m_daemon = daemon();
-        if (m_daemon <= 0 || ::kill(m_daemon, SIGSTOP) != 0)
-            return false;
-        // The signal stops each of the daemon's threads as it next runs;
-        // the device hangs once all of them have.
-        return QTest::qWaitFor([this] { return allStopped(); }, 5000);
+        return stopProcess(m_daemon);
     }
     void resume()
     {
@@ -82,20 +78,6 @@ private:
                 return pid;
         }
         return 0;
-    }
-
-    bool allStopped() const
-    {
-        const QByteArray tasks = "/proc/" + QByteArray::number(m_daemon) + "/task";
-        const QByteArrayList threads = TestDir::entries(tasks);
-        for (const QByteArray &thread : threads) {
-            // The state follows the command's name, which ends in ") ".
-            const QByteArray stat = TestDir::readFile(tasks + '/' + thread + "/stat");
-            const qsizetype state = stat.lastIndexOf(')') + 2;
-            if (state < 2 || state >= stat.size() || stat.at(state) != 'T')
-                return false;
-        }
-        return !threads.isEmpty();
     }
 
     bool run(const QString &tool, const QStringList &arguments)

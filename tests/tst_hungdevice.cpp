@@ -23,10 +23,11 @@ constexpr qint64 mib = qint64(1) << 20;
 // Long enough to be caught in the middle on the stick.
 constexpr qint64 bigSize = 96 * mib;
 // How long a stick that answers again may take to serve what waited for it
-// (the held transfer's last chunk and its clean-up among the window's reads)
-// while other tests load the machine. The traces must go; how soon is the
-// device's business.
-constexpr int wakeMsecs = 30000;
+// (the held transfer's last chunk and its clean-up among the window's reads).
+// Alone it takes a tenth of a second; beside other tests that write and
+// flush gigabytes it has taken half a minute. The traces must go; how soon
+// is the device's business.
+constexpr int wakeMsecs = 60000;
 
 bool select(FileList *list, const QByteArray &name)
 {
