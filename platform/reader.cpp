@@ -259,15 +259,18 @@ void deliver(std::function<void()> call)
 std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady_clock::time_point deadline)
 {
     assertBlockingAllowed("leadsToDirectory");
-    struct stat st;
-    if (!workerKey)
+    const auto isDirectory = [path] {
+        struct stat st;
         return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    if (!workerKey)
+        return isDirectory();
     const QByteArray &key = *workerKey;
     Job probe;
     startWalk(probe, mountPoints(), path);
     const QByteArray there = walk(key, probe);
     if (there == key)
-        return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        return isDirectory();
 
     // Asked of the other device's worker, and waited for until the deadline
     // at most; not at all while that worker is held by a call that has not
@@ -280,9 +283,8 @@ std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady
     };
     auto answer = std::make_shared<Answer>();
     probe.read = std::make_shared<PendingRead>();
-    probe.work = [answer, path] {
-        struct stat target;
-        const bool directory = ::stat(path.constData(), &target) == 0 && S_ISDIR(target.st_mode);
+    probe.work = [answer, isDirectory] {
+        const bool directory = isDirectory();
         std::lock_guard lock(answer->mutex);
         answer->directory = directory;
         answer->ready.notify_all();
