@@ -132,6 +132,17 @@ QByteArrayList shownNames(const View *view)
     return names;
 }
 
+// Selects the entry of a file list shown as `name`; true once it is the
+// list's selection.
+template<class List>
+bool selectFile(List *list, const QByteArray &name)
+{
+    const qsizetype row = shownNames(list).indexOf(name);
+    if (row >= 0)
+        list->setCurrentIndex(list->model()->index(int(row), 0));
+    return list->selectedName() == name;
+}
+
 // Lists read their directories on a worker and show them once read. These
 // wait for that, as long as a read may take; each is true when the list
 // shows a directory it could read. Templates, so that tests that show no

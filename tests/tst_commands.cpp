@@ -33,14 +33,6 @@ bool finish(Kind kind, const transfer::Panes &panes, int pane)
     return !finished.isEmpty() || finished.wait(20000);
 }
 
-void select(FileList *list, const QByteArray &name)
-{
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        if (list->model()->index(row, 0).data().toString().toUtf8() == name)
-            list->setCurrentIndex(list->model()->index(row, 0));
-    }
-}
-
 // The panes as the commands see them, with file lists only.
 transfer::Panes filePanes(FileList *file1, FileList *file2)
 {
@@ -152,7 +144,7 @@ void TestCommands::namesAreJoinedAsTheyStand()
     };
     QVERIFY(readPath(&p.file1, expand(path1)));
     QVERIFY(readPath(&p.file2, expand(path2)));
-    select(&p.file1, "f");
+    selectFile(&p.file1, "f");
 
     QCOMPARE(p.model.fullName(1), expand(full));
     QCOMPARE(p.model.targetName(1), expand(target));
@@ -167,11 +159,11 @@ void TestCommands::namesFollowTheSelection()
     QVERIFY(readAgain(&p.file1));
 
     QCOMPARE(p.model.fullName(1), p.left.path() + '/');
-    select(&p.file1, "a");
+    selectFile(&p.file1, "a");
     QCOMPARE(p.model.fullName(1), p.left.file("a"));
     QCOMPARE(p.model.fullName(1), p.left.file("a"));
     QCOMPARE(p.model.targetName(1), p.right.file("a"));
-    select(&p.file1, "b");
+    selectFile(&p.file1, "b");
     QCOMPARE(p.model.fullName(1), p.left.file("b"));
     QCOMPARE(p.model.targetName(2), p.left.path() + '/');
 }
@@ -196,7 +188,7 @@ void TestCommands::copyAndMoveIntoTheOtherPane()
     QVERIFY(p.dir(pane).write("report.txt", "the report"));
     QVERIFY(p.dir(pane).write("other", "x"));
     QVERIFY(readAgain(p.list(pane)));
-    select(p.list(pane), "report.txt");
+    selectFile(p.list(pane), "report.txt");
 
     QVERIFY(finish(moving ? Kind::Move : Kind::Copy, p.model, pane));
 
@@ -216,7 +208,7 @@ void TestCommands::eraseRefreshesBothPanes()
     QVERIFY(readPath(&file1, dir.path()));
     QVERIFY(readPath(&file2, dir.path()));
     const transfer::Panes panes = filePanes(&file1, &file2);
-    select(&file1, "doomed");
+    selectFile(&file1, "doomed");
 
     QVERIFY(finish(Kind::Erase, panes, 1));
 
@@ -249,7 +241,7 @@ void TestCommands::sameDirectoryLeavesFileWhole()
     QVERIFY(readPath(&file1, dir.path()));
     QVERIFY(readPath(&file2, dir.path()));
     const transfer::Panes panes = filePanes(&file1, &file2);
-    select(&file1, "precious");
+    selectFile(&file1, "precious");
     QCOMPARE(panes.targetName(1), panes.fullName(1));
 
     QVERIFY(finish(Kind::Copy, panes, 1));
@@ -269,7 +261,7 @@ void TestCommands::failedCopyStillRefreshesBoth()
     QVERIFY(disk.makeReadOnly());
     QVERIFY(p.left.write("f", "x"));
     QVERIFY(readAgain(&p.file1));
-    select(&p.file1, "f");
+    selectFile(&p.file1, "f");
     // A file that appears behind the lists' backs shows once they are read again.
     QVERIFY(p.left.write("new", "x"));
 
@@ -342,7 +334,7 @@ void TestCommands::replaceQuestion()
     QVERIFY(p.right.write("letter", signedFinal));
     QVERIFY(readAgain(&p.file1));
     QVERIFY(readAgain(&p.file2));
-    select(&p.file1, "letter");
+    selectFile(&p.file1, "letter");
 
     Answerer answerer(answer);
     QVERIFY(finish(command == "copy" ? Kind::Copy : Kind::Move, p.model, 1));
@@ -375,7 +367,7 @@ void TestCommands::sameFileIsNeverAsked()
         else
             QVERIFY(readPath(&p.file2, p.left.path()));
         QVERIFY(readAgain(&p.file1));
-        select(&p.file1, "precious");
+        selectFile(&p.file1, "precious");
 
         Answerer answerer("replace");
         QVERIFY(finish(Kind::Copy, p.model, 1));
@@ -402,8 +394,8 @@ void TestCommands::pulledDriveIsNeverWrittenThrough()
     QVERIFY(p.right.write("report", "r"));
     QVERIFY(readPath(&p.file1, point));
     QVERIFY(readAgain(&p.file2));
-    select(&p.file2, "report");
-    select(&p.file1, "below");
+    selectFile(&p.file2, "report");
+    selectFile(&p.file1, "below");
     QCOMPARE(p.file1.selectedName(), QByteArray("below"));
     // The list has not yet heard of the pull when Erase runs.
     p.file1.setFollowing(false);
@@ -449,7 +441,7 @@ void TestCommands::transfersOntoAStick()
     QVERIFY(TestDir::writeFile(from + "/note", "on the stick"));
     QVERIFY(readPath(&p.file1, from));
     QVERIFY(readPath(&p.file2, to));
-    select(&p.file1, "note");
+    selectFile(&p.file1, "note");
 
     QVERIFY(finish(command == "copy" ? Kind::Copy : Kind::Move, p.model, 1));
 

@@ -29,15 +29,6 @@ constexpr qint64 bigSize = 96 * mib;
 // is the device's business.
 constexpr int wakeMsecs = 60000;
 
-bool select(FileList *list, const QByteArray &name)
-{
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        if (list->model()->index(row, 0).data().toString().toUtf8() == name)
-            list->setCurrentIndex(list->model()->index(row, 0));
-    }
-    return list->selectedName() == name;
-}
-
 // Closes each message box that opens while it lives, keeping its text.
 class BoxCloser : public QObject
 {
@@ -200,7 +191,7 @@ void TestHungDevice::pickingTheStickSaysNotReadyInTime()
     // A Copy from the other pane still lands in this one's directory.
     QVERIFY(readPath(control<DirList>("Dir2"), m_home.file("sub")));
     QVERIFY(TestDir::writeFile(m_home.file("sub/note"), "n"));
-    QTRY_VERIFY(select(control<FileList>("File2"), "note"));
+    QTRY_VERIFY(selectFile(control<FileList>("File2"), "note"));
     button("copy2")->click();
     QTRY_COMPARE(m_home.read("note"), QByteArray("n"));
     QTest::qWait(200);
@@ -309,7 +300,7 @@ void TestHungDevice::startWaiting(const QByteArray &what)
         QVERIFY(readPath(control<DirList>("Dir2"), m_home.file("sub")));
         QTRY_COMPARE(control<FileList>("File2")->path(), m_home.file("sub"));
     }
-    QTRY_VERIFY(select(control<FileList>("File1"), "big"));
+    QTRY_VERIFY(selectFile(control<FileList>("File1"), "big"));
     button("copy1")->click();
     // Caught as soon as the bytes are on their way: the dialog follows the
     // transfer from its start, and shows once it has run half a second.

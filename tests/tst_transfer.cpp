@@ -60,15 +60,6 @@ QByteArray hashOf(const QByteArray &path)
     return hash.result();
 }
 
-bool select(FileList *list, const QByteArray &name)
-{
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        if (list->model()->index(row, 0).data().toString().toUtf8() == name)
-            list->setCurrentIndex(list->model()->index(row, 0));
-    }
-    return list->selectedName() == name;
-}
-
 // Counts the times a progress dialog is shown.
 class DialogWatch : public QObject
 {
@@ -157,7 +148,7 @@ bool TestTransfer::open(const QByteArray &name)
     auto *file1 = m_window->findChild<FileList *>("File1");
     auto *file2 = m_window->findChild<FileList *>("File2");
     if (!readPath(m_window->findChild<DirList *>("Dir2"), m_stick->path())
-        || !QTest::qWaitFor([&] { return file2->path() == m_stick->path() && select(file1, name); }))
+        || !QTest::qWaitFor([&] { return file2->path() == m_stick->path() && selectFile(file1, name); }))
         return false;
     connect(file1->model(), &QAbstractItemModel::modelReset, m_window.get(),
             [this] { m_refreshed.append("File1"); });
@@ -399,7 +390,7 @@ void TestTransfer::failureSaidInTheDialog()
     const QByteArray target = moving ? m_stick->path() : small.path();
     QVERIFY(readPath(m_window->findChild<DirList *>("Dir2"), target));
     QTRY_COMPARE(file2->path(), target);
-    QTRY_VERIFY(select(file1, "big"));
+    QTRY_VERIFY(selectFile(file1, "big"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     connect(file1->model(), &QAbstractItemModel::modelReset, m_window.get(),

@@ -33,15 +33,6 @@ QStringList fileNames(const FileList *list)
     return names;
 }
 
-bool select(FileList *list, const QString &name)
-{
-    const int row = int(fileNames(list).indexOf(name));
-    if (row < 0)
-        return false;
-    list->setCurrentIndex(list->model()->index(row, 0));
-    return list->selectedName() == name.toUtf8();
-}
-
 } // namespace
 
 class TestWindow : public QObject
@@ -356,8 +347,8 @@ void TestWindow::transferButtons()
     auto *file2 = control<FileList>("File2");
     QVERIFY(readPath(control<DirList>("Dir2"), top.file("sub")));
     QTRY_COMPARE(file2->path(), top.file("sub"));
-    QTRY_VERIFY(select(file1, "a"));
-    QTRY_VERIFY(select(file2, "b"));
+    QTRY_VERIFY(selectFile(file1, "a"));
+    QTRY_VERIFY(selectFile(file2, "b"));
 
     // A command goes on after the click, its steps answered by workers.
     // Until its file operation ends, the window takes nothing but Exit and
