@@ -385,10 +385,14 @@ void TestTransfer::failureSaidInTheDialog()
     m_window = std::make_unique<MainWindow>();
     auto *file1 = m_window->findChild<FileList *>("File1");
     auto *file2 = m_window->findChild<FileList *>("File2");
+    // The file lists follow their directory lists on their own reads; the
+    // home directory File1 starts on holds a "big" too.
+    const QByteArray source = moving ? readOnly.path() : m_home.path();
     if (moving)
-        QVERIFY(readPath(m_window->findChild<DirList *>("Dir1"), readOnly.path()));
+        QVERIFY(readPath(m_window->findChild<DirList *>("Dir1"), source));
     const QByteArray target = moving ? m_stick->path() : small.path();
     QVERIFY(readPath(m_window->findChild<DirList *>("Dir2"), target));
+    QTRY_COMPARE(file1->path(), source);
     QTRY_COMPARE(file2->path(), target);
     QTRY_VERIFY(selectFile(file1, "big"));
     m_window->show();
