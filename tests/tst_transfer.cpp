@@ -402,8 +402,15 @@ void TestTransfer::failureSaidInTheDialog()
     connect(file2->model(), &QAbstractItemModel::modelReset, m_window.get(),
             [this] { m_refreshed.append("File2"); });
 
+    // The stick is held from the transfer's start until the dialog shows:
+    // on a fast machine the bytes could all be written within the dialog's
+    // first half second, and a dialog never shown says nothing.
+    FatStick &stick = moving ? *m_stick : small;
     QTest::mouseClick(button(command.constData()), Qt::LeftButton);
-    QTRY_VERIFY(dialog() && dialog()->isVisible());
+    QTRY_VERIFY(dialog());
+    QVERIFY(stick.stop());
+    QTRY_VERIFY(dialog()->isVisible());
+    stick.resume();
 
     // The dialog stays and says what happened; the lists are read again as
     // after any command, and the window is free.
