@@ -211,17 +211,23 @@ void TestTransfer::dialogFollowsAMove()
     QWidget window;
     window.show();
     QPointer<ProgressDialog> dialog = new ProgressDialog(&job, &window);
+    QSignalSpy progressed(&job, &transfer::TransferJob::progressed);
     QSignalSpy flushing(&job, &transfer::TransferJob::flushing);
     job.start();
 
-    QTRY_VERIFY2(dialog && dialog->isVisible(),
-                 job.isFinished() ? job.error().message().c_str() : "still running");
+    // The stick is held from the first report until the dialog has shown
+    // it, so that a fast machine cannot end the move before.
+    QVERIFY2(progressed.wait(), job.isFinished() ? job.error().message().c_str() : "no report");
+    QVERIFY(m_stick->stop());
+    QTRY_VERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Moving \u2068moved\u2069"));
     auto *bytes = dialog->findChild<QLabel *>("bytes");
     QTRY_VERIFY2(bytes->text().endsWith(QStringLiteral(" of 128.00 MiB")), qPrintable(bytes->text()));
     QVERIFY(dialog->findChild<QProgressBar *>()->value() > 0);
+    m_stick->resume();
     // The copy is written; before the source goes, it is flushed to the stick.
     QVERIFY(flushing.wait(60000));
+    QVERIFY(dialog);
     QCOMPARE(bytes->text(), QStringLiteral("Writing the last bytes to the disk..."));
     QTRY_VERIFY(job.isFinished());
     QVERIFY(!job.error());
