@@ -396,7 +396,8 @@ void TestTransfer::failureSaidInTheDialog()
     const QByteArray source = moving ? readOnly.path() : m_home.path();
     if (moving)
         QVERIFY(readPath(m_window->findChild<DirList *>("Dir1"), source));
-    const QByteArray target = moving ? m_stick->path() : small.path();
+    FatStick &stick = moving ? *m_stick : small;
+    const QByteArray target = stick.path();
     QVERIFY(readPath(m_window->findChild<DirList *>("Dir2"), target));
     QTRY_COMPARE(file1->path(), source);
     QTRY_COMPARE(file2->path(), target);
@@ -411,7 +412,6 @@ void TestTransfer::failureSaidInTheDialog()
     // The stick is held from the transfer's start until the dialog shows:
     // on a fast machine the bytes could all be written within the dialog's
     // first half second, and a dialog never shown says nothing.
-    FatStick &stick = moving ? *m_stick : small;
     QTest::mouseClick(button(command.constData()), Qt::LeftButton);
     QTRY_VERIFY(dialog());
     QVERIFY(stick.stop());
