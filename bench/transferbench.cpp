@@ -6,8 +6,8 @@
 
 #include "navigation/dirlist.h"
 #include "navigation/filelist.h"
-#include "platform/durability.h"
-#include "platform/fileops.h"
+#include "platform/fileops/durability.h"
+#include "platform/fileops/fileops.h"
 #include "transfer/transferjob.h"
 #include "window/mainwindow.h"
 

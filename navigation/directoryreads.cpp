@@ -1,7 +1,7 @@
 #include "navigation/directoryreads.h"
 
-#include "platform/directorywatch.h"
-#include "platform/reader.h"
+#include "platform/devices/directorywatch.h"
+#include "platform/devices/reader.h"
 
 namespace navigation {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "navigation/listread.h"
-#include "platform/direntries.h"
+#include "platform/devices/direntries.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "navigation/dirtreemodel.h"
 #include "navigation/namedelegate.h"
-#include "platform/direntries.h"
+#include "platform/devices/direntries.h"
 #include "platform/paths.h"
 
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "navigation/drivelist.h"
 
 #include "navigation/shownname.h"
-#include "platform/mountwatch.h"
+#include "platform/devices/mountwatch.h"
 #include "platform/paths.h"
-#include "platform/reader.h"
-#include "platform/volumes.h"
+#include "platform/devices/reader.h"
+#include "platform/devices/volumes.h"
 
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "navigation/namedelegate.h"
 #include "navigation/namelistmodel.h"
-#include "platform/direntries.h"
+#include "platform/devices/direntries.h"
 #include "platform/paths.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "navigation/drivelist.h"
 #include "platform/paths.h"
-#include "platform/volumes.h"
+#include "platform/devices/volumes.h"
 
 #include "testdir.h"
 

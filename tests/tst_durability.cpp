@@ -1,6 +1,6 @@
 // Which file systems a copy flushes before it is done: the devices a fake
 // sysfs tree describes, and the machine's own tmpfs, FUSE and loop mounts.
-#include "platform/durability.h"
+#include "platform/fileops/durability.h"
 
 #include "fatstick.h"
 #include "testdir.h"

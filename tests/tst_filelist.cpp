@@ -1,6 +1,6 @@
 #include "navigation/dirlist.h"
 #include "navigation/filelist.h"
-#include "platform/direntries.h"
+#include "platform/devices/direntries.h"
 
 #include "testdir.h"
 #include "tooltip.h"

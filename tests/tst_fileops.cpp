@@ -1,5 +1,5 @@
-#include "platform/fileops.h"
-#include "platform/fileinfo.h"
+#include "platform/fileops/fileops.h"
+#include "platform/devices/fileinfo.h"
 
 #include "testdir.h"
 

@@ -2,8 +2,8 @@
 // FAT through FUSE (also answering as the kernel's FAT does), and the
 // kernel's FAT, btrfs and XFS on loop devices. One test function per file
 // system, so that each one that cannot be had here is reported on its own.
-#include "platform/fileinfo.h"
-#include "platform/fileops.h"
+#include "platform/devices/fileinfo.h"
+#include "platform/fileops/fileops.h"
 
 #include "testdir.h"
 

@@ -2,7 +2,7 @@
 // system calls of a real one: the test runs itself again in a mode that
 // copies or moves one file, under strace, on real file systems.
 #include "platform/blockingcall.h"
-#include "platform/fileops.h"
+#include "platform/fileops/fileops.h"
 
 #include "fatstick.h"
 #include "testdir.h"

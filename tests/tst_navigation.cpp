@@ -3,7 +3,7 @@
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
 #include "platform/paths.h"
-#include "platform/volumes.h"
+#include "platform/devices/volumes.h"
 
 #include "testdir.h"
 

@@ -1,5 +1,5 @@
-#include "platform/direntries.h"
-#include "platform/reader.h"
+#include "platform/devices/direntries.h"
+#include "platform/devices/reader.h"
 
 #include "fatstick.h"
 #include "testdir.h"

@@ -2,8 +2,8 @@
 // cgroup I/O controller holds to 20 MB/s, taken for a stick through a sysfs
 // tree of its own. The progress shows what is on the device, never more, and
 // what is left for the flush at the end is short.
-#include "platform/durability.h"
-#include "platform/fileops.h"
+#include "platform/fileops/durability.h"
+#include "platform/fileops/fileops.h"
 
 #include "slowstick.h"
 #include "testdir.h"

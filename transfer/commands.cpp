@@ -5,9 +5,9 @@
 #include "transfer/transferjob.h"
 
 #include "navigation/filelist.h"
-#include "platform/fileinfo.h"
-#include "platform/fileops.h"
-#include "platform/reader.h"
+#include "platform/devices/fileinfo.h"
+#include "platform/fileops/fileops.h"
+#include "platform/devices/reader.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "transfer/transferjob.h"
 
 #include "navigation/shownname.h"
-#include "platform/fileops.h"
+#include "platform/fileops/fileops.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>

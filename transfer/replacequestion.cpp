@@ -1,7 +1,7 @@
 #include "transfer/replacequestion.h"
 
 #include "navigation/shownname.h"
-#include "platform/fileinfo.h"
+#include "platform/devices/fileinfo.h"
 #include "platform/paths.h"
 
 #include <QLabel>

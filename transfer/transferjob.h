@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/transferprocess.h"
+#include "platform/fileops/transferprocess.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "platform/directorywatch.h"
+#include "platform/devices/directorywatch.h"
 
 #include "platform/blockingcall.h"
 #include "platform/paths.h"
-#include "platform/reader.h"
+#include "platform/devices/reader.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

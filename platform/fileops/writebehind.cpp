@@ -1,4 +1,4 @@
-#include "platform/writebehind.h"
+#include "platform/fileops/writebehind.h"
 
 #include "platform/systemerror.h"
 

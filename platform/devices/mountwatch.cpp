@@ -1,4 +1,4 @@
-#include "platform/mountwatch.h"
+#include "platform/devices/mountwatch.h"
 
 #include <QSocketNotifier>
 

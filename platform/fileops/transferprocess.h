@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/fd.h"
-#include "platform/fileinfo.h"
-#include "platform/fileops.h"
+#include "platform/devices/fileinfo.h"
+#include "platform/fileops/fileops.h"
 
 #include <QByteArray>
 #include <QObject>

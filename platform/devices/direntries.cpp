@@ -1,9 +1,9 @@
-#include "platform/direntries.h"
+#include "platform/devices/direntries.h"
 
 #include "platform/blockingcall.h"
 #include "platform/fd.h"
 #include "platform/paths.h"
-#include "platform/reader.h"
+#include "platform/devices/reader.h"
 
 #include <QString>
 #include <QStringDecoder>

@@ -1,14 +1,14 @@
-#include "platform/fileops.h"
+#include "platform/fileops/fileops.h"
 
 #include "platform/blockingcall.h"
-#include "platform/bytecopy.h"
-#include "platform/durability.h"
+#include "platform/fileops/bytecopy.h"
+#include "platform/fileops/durability.h"
 #include "platform/fd.h"
-#include "platform/fileinfo.h"
-#include "platform/metadata.h"
+#include "platform/devices/fileinfo.h"
+#include "platform/fileops/metadata.h"
 #include "platform/paths.h"
-#include "platform/pendingfile.h"
-#include "platform/sourcefile.h"
+#include "platform/fileops/pendingfile.h"
+#include "platform/fileops/sourcefile.h"
 #include "platform/systemerror.h"
 
 #include <fcntl.h>
@@ -194,31 +194,6 @@ bool stillNames(const QByteArray &source, const struct stat &link, const struct 
 }
 
 } // namespace
-
-const std::error_category &transferCategory()
-{
-    static const class : public std::error_category
-    {
-    public:
-        const char *name() const noexcept override { return "transfer"; }
-        std::string message(int e) const override
-        {
-            switch (TransferError(e)) {
-            case TransferError::SourceChanged:
-                return "the file changed while it was being copied";
-            case TransferError::TargetChanged:
-                return "another file now stands at the target";
-            }
-            return "unknown transfer error";
-        }
-    } category;
-    return category;
-}
-
-std::error_code make_error_code(TransferError e)
-{
-    return {int(e), transferCategory()};
-}
 
 std::error_code copyFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress, Replace replace, const FileInfo *seen)

@@ -1,4 +1,4 @@
-#include "platform/transferprocess.h"
+#include "platform/fileops/transferprocess.h"
 
 #include "platform/blockingcall.h"
 

@@ -1,4 +1,4 @@
-#include "platform/reader.h"
+#include "platform/devices/reader.h"
 
 #include "platform/blockingcall.h"
 #include "platform/paths.h"

@@ -1,6 +1,6 @@
-#include "platform/pendingfile.h"
+#include "platform/fileops/pendingfile.h"
 
-#include "platform/fileops.h"
+#include "platform/fileops/transferprogress.h"
 #include "platform/systemerror.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "platform/bytecopy.h"
+#include "platform/fileops/bytecopy.h"
 
-#include "platform/fileops.h"
+#include "platform/fileops/transferprogress.h"
 #include "platform/systemerror.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/mounttable.h"
+#include "platform/devices/mounttable.h"
 
 #include "platform/fd.h"
 

@@ -1,4 +1,4 @@
-#include "platform/metadata.h"
+#include "platform/fileops/metadata.h"
 
 #include "platform/systemerror.h"
 

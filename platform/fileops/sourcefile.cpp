@@ -1,6 +1,6 @@
-#include "platform/sourcefile.h"
+#include "platform/fileops/sourcefile.h"
 
-#include "platform/fileops.h"
+#include "platform/fileops/transferprogress.h"
 #include "platform/systemerror.h"
 
 #include <fcntl.h>

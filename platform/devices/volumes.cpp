@@ -1,9 +1,9 @@
-#include "platform/volumes.h"
+#include "platform/devices/volumes.h"
 
 #include "platform/blockingcall.h"
-#include "platform/mounttable.h"
+#include "platform/devices/mounttable.h"
 #include "platform/paths.h"
-#include "platform/reader.h"
+#include "platform/devices/reader.h"
 
 
 #include <libmount/libmount.h>

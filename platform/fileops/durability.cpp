@@ -1,8 +1,8 @@
-#include "platform/durability.h"
+#include "platform/fileops/durability.h"
 
 #include "platform/blockingcall.h"
 #include "platform/fd.h"
-#include "platform/mounttable.h"
+#include "platform/devices/mounttable.h"
 #include "platform/paths.h"
 
 #include <QList>

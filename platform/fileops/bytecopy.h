@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/writebehind.h"
+#include "platform/fileops/writebehind.h"
 
 #include <QtGlobal>
 

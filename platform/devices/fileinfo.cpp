@@ -1,4 +1,4 @@
-#include "platform/fileinfo.h"
+#include "platform/devices/fileinfo.h"
 
 #include "platform/blockingcall.h"
 #include "platform/paths.h"
