@@ -110,6 +110,7 @@ void DebPackageTest::control_data()
     QTest::newRow("Qt Widgets") << "Depends" << "libqt6widgets6";
     // Loaded at run time, so named by hand: without it no window can open.
     QTest::newRow("platform plugins") << "Depends" << "qt6-qpa-plugins";
+    QTest::newRow("Wayland platform plugin") << "Depends" << "qt6-wayland";
 }
 
 void DebPackageTest::control()

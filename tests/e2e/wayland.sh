@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Runs the built program natively under a headless Wayland compositor, sway,
+# as a person at its keyboard would: the window shows with the desktop
+# entry's name as its app id, a Copy by keyboard lands in the other pane's
+# directory, and Alt+x ends the program. Keys come from wtype through the
+# compositor's virtual keyboard, the way an on-screen keyboard sends them.
+# Where no headless compositor can start, the test is skipped (status 77).
+#   wayland.sh <kelvarn> <desktop entry>
+set -euo pipefail
+
+kelvarn=$(realpath "$1")
+app_id=$(basename "$2" .desktop)
+
+for tool in sway swaymsg wtype setpriv; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./dev installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+sway_pid=
+keyboard_pid=
+kelvarn_pid=
+cleanup() {
+    set +e
+    local pids=()
+    for pid in "$kelvarn_pid" "$keyboard_pid" "$sway_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null && pids+=("$pid")
+    done
+    [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
+    rm -rf "$work" "${runtime:-}"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    local log
+    for log in sway kelvarn; do
+        [ -s "$work/$log.log" ] && sed "s/^/$log: /" "$work/$log.log" >&2
+    done
+    exit 1
+}
+
+# Polls a command every tenth of a second until it succeeds, for at most 15 s.
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 150); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$what"
+}
+
+# Whether a process runs still: not gone, and not a zombie.
+running() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat:0:1}" != Z ]
+}
+
+# sway refuses to run as root, since root could take back what it drops; as
+# root, the compositor runs as nobody, in a runtime folder of its own. The
+# program and the keyboard stay this script's user and reach the compositor
+# by its socket's full path.
+runtime=$(mktemp -d)
+as_compositor=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown nobody: "$runtime"
+    as_compositor=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+# No X server: a window that shows here can only be a Wayland one.
+printf 'xwayland disable\n' >"$runtime/sway.config"
+(cd / && exec "${as_compositor[@]}" env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman sway --config "$runtime/sway.config") >"$work/sway.log" 2>&1 &
+sway_pid=$!
+
+socket=
+ipc=
+for _ in $(seq 150); do
+    socket=$(compgen -G "$runtime/wayland-*[0-9]" | head -n 1) || true
+    ipc=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1) || true
+    [ -n "$socket" ] && [ -n "$ipc" ] && break
+    running "$sway_pid" || break
+    sleep 0.1
+done
+if [ -z "$socket" ] || [ -z "$ipc" ]; then
+    echo "SKIP: no headless Wayland compositor could start here; sway said:"
+    sed 's/^/  /' "$work/sway.log"
+    exit 77
+fi
+export SWAYSOCK=$ipc WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# One virtual keyboard held for the whole run, so that the seat has a
+# keyboard from the start, as a desktop's has; each wtype below types
+# through one of its own.
+wtype -s 3600000 &
+keyboard_pid=$!
+type_keys() { wtype "$@" || fail "wtype could not type $*"; }
+
+# A file in the directory the program starts in, and a subdirectory that the
+# right pane moves into.
+top=$work/files
+mkdir -p "$top/sub"
+printf 'copy me over Wayland\n' >"$top/copyme"
+
+(cd "$top" && exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI -u DISPLAY \
+    QT_QPA_PLATFORM=wayland LANG=C.UTF-8 KELVARN_CHECK_BLOCKING=1 "$kelvarn" >"$work/kelvarn.log" 2>&1) &
+kelvarn_pid=$!
+
+# The window as the compositor lists it: a Wayland toplevel whose app id is
+# the desktop entry's name. Focusing it by that id finds it only then.
+shown() { swaymsg -q "[app_id=\"^${app_id//./\\.}\$\" title=\"^Kelvarn\$\"] focus" 2>/dev/null; }
+wait_until "no window with the app id $app_id and the title Kelvarn showed" \
+    eval 'running "$kelvarn_pid" || fail "the program ended before its window showed"; shown'
+tree=$(swaymsg -t get_tree)
+[[ $tree == *'"shell": "xdg_shell"'* ]] || fail "the window is not an xdg-shell toplevel: $tree"
+
+# Drive1 has the focus; Tab four times reaches Dir2, where the subdirectory
+# is the last entry and Enter opens it. Shift+Tab twice comes back to File1,
+# where Home selects the one file, and Tab four times reaches the left Copy.
+type_keys -k Tab -k Tab -k Tab -k Tab -k End -k Return
+type_keys -M shift -k Tab -k Tab -m shift -k Home -k Tab -k Tab -k Tab -k Tab -k space
+wait_until "copyme was not copied into the right pane's directory" cmp -s "$top/copyme" "$top/sub/copyme"
+[ "$(cd "$top" && ls -A | tr '\n' ' ')" = "copyme sub " ] || fail "left directory holds: $(ls -A "$top")"
+
+# Alt+x ends the program, with status 0.
+type_keys -M alt -k x -m alt
+wait_until "Alt+x did not end the program" eval '! running "$kelvarn_pid"'
+status=0
+wait "$kelvarn_pid" || status=$?
+kelvarn_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+running "$sway_pid" || fail "the compositor ended during the run"
+
+# Nothing the program did, its placing of the window included, drew a
+# warning from Qt's Wayland plugin or anything else.
+[ ! -s "$work/kelvarn.log" ] || fail "the program wrote to its standard error"
+
+echo "PASS: shown as $app_id under Wayland, a Copy landed, Alt+x ended the program"
