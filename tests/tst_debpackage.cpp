@@ -78,6 +78,7 @@ void DebPackageTest::contents_data()
         const QString path = QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/kelvarn.png").arg(size);
         QTest::addRow("icon %d", size) << path << "-rw-r--r--";
     }
+    QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/kelvarn.svg" << "-rw-r--r--";
 }
 
 void DebPackageTest::contents()
