@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Runs the built program natively under a headless Wayland compositor, sway,
-# as a person at its keyboard would: the window shows with the desktop
+# Runs the built program natively under headless Wayland compositors, as a
+# person at its keyboard would. Under sway: the window shows with the desktop
 # entry's name as its app id, a Copy by keyboard lands in the other pane's
 # directory, and Alt+x ends the program. Keys come from wtype through the
 # compositor's virtual keyboard, the way an on-screen keyboard sends them.
-# Where no headless compositor can start, the test is skipped (status 77).
+# Under weston, the reference compositor, which offers no virtual keyboard:
+# the window maps with that app id and goes on painting (its clock).
+# Neither run may draw a warning from the program, its placing of the window
+# included. Where no headless compositor can start, the test is skipped
+# (status 77).
 #   wayland.sh <kelvarn> <desktop entry>
 set -euo pipefail
 
 kelvarn=$(realpath "$1")
 app_id=$(basename "$2" .desktop)
 
-for tool in sway swaymsg wtype setpriv; do
+for tool in sway swaymsg wtype setpriv weston; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./dev installs it)" >&2; exit 1; }
 done
 
@@ -19,22 +23,24 @@ work=$(mktemp -d)
 sway_pid=
 keyboard_pid=
 kelvarn_pid=
+weston_pid=
 cleanup() {
     set +e
     local pids=()
-    for pid in "$kelvarn_pid" "$keyboard_pid" "$sway_pid"; do
+    for pid in "$kelvarn_pid" "$keyboard_pid" "$sway_pid" "$weston_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null && pids+=("$pid")
     done
     [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
-    rm -rf "$work" "${runtime:-}"
+    rm -rf "$work" "${runtime:-}" "${weston_runtime:-}"
 }
 trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
     local log
-    for log in sway kelvarn; do
-        [ -s "$work/$log.log" ] && sed "s/^/$log: /" "$work/$log.log" >&2
+    for log in sway weston kelvarn; do
+        # The last of it: the program's log may hold its side of the protocol.
+        [ -s "$work/$log.log" ] && tail -n 40 "$work/$log.log" | sed "s/^/$log: /" >&2
     done
     exit 1
 }
@@ -135,6 +141,46 @@ running "$sway_pid" || fail "the compositor ended during the run"
 
 # Nothing the program did, its placing of the window included, drew a
 # warning from Qt's Wayland plugin or anything else.
-[ ! -s "$work/kelvarn.log" ] || fail "the program wrote to its standard error"
+[ ! -s "$work/kelvarn.log" ] || fail "the program wrote to its standard error under sway"
+echo "sway: shown as $app_id, a Copy landed, Alt+x ended the program"
 
-echo "PASS: shown as $app_id under Wayland, a Copy landed, Alt+x ended the program"
+# weston runs as root too. The program logs its side of the protocol
+# (WAYLAND_DEBUG=client), from which the window's state is read.
+weston_runtime=$(mktemp -d)
+XDG_RUNTIME_DIR=$weston_runtime weston --no-config --backend=headless-backend.so \
+    --socket=wayland-test --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+wait_until "weston did not start" eval '
+    running "$weston_pid" || fail "weston ended at its start"; [ -S "$weston_runtime/wayland-test" ]'
+
+(cd "$top" && exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI -u DISPLAY \
+    QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$weston_runtime/wayland-test" WAYLAND_DEBUG=client \
+    LANG=C.UTF-8 KELVARN_CHECK_BLOCKING=1 "$kelvarn" >"$work/kelvarn.log" 2>&1) &
+kelvarn_pid=$!
+
+# How many buffers the toplevel with the app id has shown since it was first
+# configured: a surface is mapped by its first buffer after ack_configure.
+frames() {
+    awk -v id="\"$app_id\"" '
+        match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+/) {
+            split(substr($0, RSTART, RLENGTH), f, /[(@, ]+/); surface[f[5]] = f[7] }
+        match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+/) {
+            split(substr($0, RSTART, RLENGTH), f, /[@.( ]+/); toplevel[f[7]] = f[2] }
+        match($0, /xdg_toplevel@[0-9]+\.set_app_id\(/) && index($0, id ")") {
+            split(substr($0, RSTART, RLENGTH), f, /[@.]/); mine = surface[toplevel[f[2]]]
+            xdg = toplevel[f[2]] }
+        xdg != "" && index($0, "xdg_surface@" xdg ".ack_configure(") { configured = 1 }
+        configured && index($0, "wl_surface@" mine ".attach(wl_buffer@") { n++ }
+        END { print n + 0 }' "$work/kelvarn.log"
+}
+wait_until "no window with the app id $app_id mapped under weston" eval '
+    running "$kelvarn_pid" || fail "the program ended under weston"; [ "$(frames)" -ge 1 ]'
+# The clock writes the time each second: the window goes on painting.
+wait_until "the window did not paint again under weston" eval '[ "$(frames)" -ge 3 ]'
+grep -v '^\[' "$work/kelvarn.log" >"$work/kelvarn.warnings" || true
+[ ! -s "$work/kelvarn.warnings" ] ||
+    fail "the program wrote to its standard error under weston: $(cat "$work/kelvarn.warnings")"
+running "$weston_pid" || fail "weston ended during the run"
+echo "weston: mapped as $app_id and painting"
+
+echo "PASS"
