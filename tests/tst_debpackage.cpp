@@ -279,6 +279,21 @@ void DebPackageTest::translations()
     QVERIFY2(match.hasMatch(), qPrintable(whatis));
     const QString summary = match.captured(1);
     QVERIFY2(!english.contains(summary), qPrintable(whatis));
+
+    // Of the same date and version as the English page: a new version's page
+    // does not go out beside translations of an older one.
+    const auto titleLine = [&error](const QString &path) {
+        const QString text = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), path}, &error);
+        const QRegularExpressionMatch title =
+            QRegularExpression(QStringLiteral("^\\.TH (\\S+ \\S+ \\S+ \"[^\"]*\")"),
+                               QRegularExpression::MultilineOption)
+                .match(text);
+        return title.captured(1);
+    };
+    const QString englishTitle =
+        titleLine(QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/man/man1/kelvarn.1.gz"));
+    QVERIFY2(!englishTitle.isEmpty(), qPrintable(error));
+    QCOMPARE(titleLine(page), englishTitle);
 }
 
 QTEST_GUILESS_MAIN(DebPackageTest)
