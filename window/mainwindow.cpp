@@ -30,7 +30,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_timers(new TimerGroup(clock, this))
+    , m_timers(new TimerGroup(clock, TimerGroup::Beat::WallSecond, this))
 {
     setObjectName(QStringLiteral("KV"));
     setWindowTitle(QStringLiteral("Kelvarn"));
