@@ -19,7 +19,7 @@ FocusRing::FocusRing(QWidget *window)
 int FocusRing::thickness() const
 {
     // Two pixels at Qt's default 9 point font, three from about 13 points.
-    return std::max(2, QFontMetrics(font()).height() / 7);
+    return std::max(2, QFontMetrics(font()).height() / 6);
 }
 
 void FocusRing::paintEvent(QPaintEvent *)
