@@ -62,9 +62,9 @@ void FocusRing::follow(QWidget *focused)
 
 void FocusRing::place()
 {
-    // Over the control's own border and just outside it, where neighbouring
-    // controls that overlap it are covered too.
-    const int outside = thickness() - 1;
-    setGeometry(m_target->geometry().adjusted(-outside, -outside, outside, outside));
+    // One pixel outside the control, the rest over its own border: the
+    // panes overlap, and more outside would cover the first letters of the
+    // neighbouring list.
+    setGeometry(m_target->geometry().adjusted(-1, -1, 1, 1));
     update();
 }
