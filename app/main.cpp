@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Without a display, one line and exit status 1, until the application stands.
     auto guard = std::make_unique<DesktopGuard>();
     QApplication app(argc, argv);
     guard.reset();
