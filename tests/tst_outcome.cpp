@@ -21,10 +21,12 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -170,7 +172,9 @@ private slots:
 private:
     // A copy of `source` onto `target`, in a process killed together with
     // its window's, so that its temporary and its record stay.
-    void leaveLeftover(const QByteArray &source, const QByteArray &target);
+    // `meanwhile` runs while both are held, before they die.
+    void leaveLeftover(const QByteArray &source, const QByteArray &target,
+                       const std::function<void()> &meanwhile = {});
     QString sentence(ProgressDialog *dialog) const { return dialog->findChild<QLabel *>()->text(); }
 
     TestDir m_home;
@@ -393,7 +397,8 @@ void TestOutcome::stopSignalsCancel()
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
 }
 
-void TestOutcome::leaveLeftover(const QByteArray &source, const QByteArray &target)
+void TestOutcome::leaveLeftover(const QByteArray &source, const QByteArray &target,
+                                const std::function<void()> &meanwhile)
 {
     QProcess copy;
     copy.start(QCoreApplication::applicationFilePath(),
@@ -403,11 +408,14 @@ void TestOutcome::leaveLeftover(const QByteArray &source, const QByteArray &targ
     QVERIFY(transfer > 0);
     // The window first, held so that it does nothing, then its transfer.
     QVERIFY(stopProcess(pid_t(copy.processId())));
+    if (meanwhile) {
+        QVERIFY(stopProcess(transfer));
+        meanwhile();
+    }
     QVERIFY(::kill(transfer, SIGKILL) == 0);
     copy.kill();
     QVERIFY(copy.waitForFinished(10000));
     QTRY_VERIFY(!running(transfer));
-    QCOMPARE(temporaries(directoryOf(target)).size(), 1);
 }
 
 // Killed with the window that followed it, the transfer leaves its temporary;
@@ -418,6 +426,7 @@ void TestOutcome::leftoverSweptAtStart()
     leaveLeftover(m_home.file("big"), m_stick->path() + "/big");
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(temporaries(m_stick->path()).size(), 1);
     QVERIFY(TestDir::writeFile(m_stick->path() + "/.kelvarn-unrecorded.part", "not ours to remove"));
     QCOMPARE(TestDir::entries(m_records).size(), 1);
 
@@ -426,21 +435,33 @@ void TestOutcome::leftoverSweptAtStart()
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
 }
 
-// The same, once the window runs: a drive that appears is swept, since a
-// stick that comes back may hold what a transfer left on it.
+// The same while the window runs, for a stick pulled as its transfer was
+// killed: its temporary stays recorded while the stick is away, and goes
+// once it is plugged in again. The stick is a second mount of one FAT file
+// system, which keeps its device number as a plugged stick's block device does.
 void TestOutcome::leftoverSweptWhenADriveAppears()
 {
     REQUIRE_STICK(*m_stick);
+    TestDir point;
+    const auto plug = [&] {
+        return ::mount(m_stick->path().constData(), point.path().constData(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    const auto pull = [&] { ::umount2(point.path().constData(), MNT_DETACH); };
+    if (!plug())
+        QSKIP("bind mounts are not permitted here (needs root or CAP_SYS_ADMIN)");
     MainWindow window;
-    leaveLeftover(m_home.file("big"), m_stick->path() + "/big");
-    if (QTest::currentTestFailed())
+    leaveLeftover(m_home.file("big"), point.file("big"), pull);
+    if (QTest::currentTestFailed()) {
+        pull();
         return;
+    }
     QCOMPARE(temporaries(m_stick->path()).size(), 1);
+    QCOMPARE(TestDir::entries(m_records).size(), 1);
 
-    TestMount drive;
-    REQUIRE_MOUNT(drive);
+    QVERIFY(plug());
     QTRY_COMPARE(TestDir::entries(m_stick->path()), QByteArrayList{});
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
+    pull();
 }
 
 void TestOutcome::recordsSwept_data()
