@@ -56,31 +56,37 @@ QString whichIsNewer(const platform::FileInfo &source, const platform::FileInfo 
 
 } // namespace
 
-bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
-                const platform::FileInfo &existing)
+void askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
+                const platform::FileInfo &existing, QObject *receiver,
+                std::function<void(bool replace)> answered)
 {
     const platform::PathParts parts = platform::splitPath(target);
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Question);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(QMessageBox::tr("Replace file?"));
-    box.setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
-                    .arg(navigation::isolated(navigation::shownName(parts.base)),
-                         navigation::isolated(navigation::shownName(parts.directory))));
-    box.setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
-                               .arg(describe(existing), describe(source),
-                                    whichIsNewer(source, existing)));
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setIcon(QMessageBox::Question);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(QMessageBox::tr("Replace file?"));
+    box->setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
+                     .arg(navigation::isolated(navigation::shownName(parts.base)),
+                          navigation::isolated(navigation::shownName(parts.directory))));
+    box->setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
+                                .arg(describe(existing), describe(source),
+                                     whichIsNewer(source, existing)));
     // setTextFormat() reaches the first label only.
-    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    QPushButton *replace = box.addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);
-    QPushButton *skip = box.addButton(QMessageBox::tr("&Skip"), QMessageBox::RejectRole);
+    QPushButton *replace = box->addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton *skip = box->addButton(QMessageBox::tr("&Skip"), QMessageBox::RejectRole);
     replace->setObjectName(QStringLiteral("replace"));
     skip->setObjectName(QStringLiteral("skip"));
-    box.setDefaultButton(skip);
-    box.setEscapeButton(skip);
-    box.exec();
-    return box.clickedButton() == replace;
+    box->setDefaultButton(skip);
+    box->setEscapeButton(skip);
+    QObject::connect(box, &QDialog::finished, receiver,
+                     [box, replace, answered = std::move(answered)] {
+                         answered(box->clickedButton() == replace);
+                     });
+    box->show();
 }
 
 } // namespace transfer
