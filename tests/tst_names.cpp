@@ -9,6 +9,7 @@
 #include "transfer/transferjob.h"
 #include "window/progressdialog.h"
 
+#include "openbox.h"
 #include "testdir.h"
 #include "tooltip.h"
 
@@ -85,24 +86,17 @@ Labels labelsOf(const QWidget *window)
     return labels;
 }
 
-// Runs `show`, which puts up a modal message box, and once the box is up
-// draws it, reads its labels and closes it with `close`.
-Labels readModalBox(const std::function<void()> &show,
-                    const std::function<void(QMessageBox *)> &close)
+// Runs `show`, which puts up a message box, then draws the box, reads its
+// labels and closes it with `close`.
+Labels readBox(const std::function<void()> &show, const std::function<void(QMessageBox *)> &close)
 {
-    Labels labels;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        box->grab();
-        labels = labelsOf(box);
-        close(box);
-    });
-    poll.start(10);
     show();
+    QMessageBox *box = openBox();
+    if (!box)
+        return {};
+    box->grab();
+    const Labels labels = labelsOf(box);
+    close(box);
     return labels;
 }
 
@@ -311,8 +305,8 @@ void TestNames::messageBoxShowsMarkupAsText()
 {
     const QString text = QFile::decodeName(m_markupName);
     const Labels shown =
-        readModalBox([&] { navigation::showMessage(nullptr, "KV", text); },
-                     [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+        readBox([&] { navigation::showMessage(nullptr, "KV", text); },
+                [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
 
     QVERIFY2(!m_imageOpened->touched(), "the message box opened the file its text points at");
     QCOMPARE(shown.texts, QStringList{text});
@@ -358,8 +352,12 @@ void TestNames::questionShowsNamesIsolated()
     const platform::FileInfo file = modifiedAt(QDateTime(QDate(2026, 12, 13), QTime(4, 29, 31)));
     bool replaced = true;
 
-    const Labels shown = readModalBox(
-        [&] { replaced = transfer::askReplace(nullptr, directory + '/' + name, file, file); },
+    QObject receiver;
+    const Labels shown = readBox(
+        [&] {
+            transfer::askReplace(nullptr, directory + '/' + name, file, file, &receiver,
+                                 [&](bool replace) { replaced = replace; });
+        },
         [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
 
     QVERIFY(!replaced);
@@ -433,8 +431,9 @@ void TestNames::questionGivesSecondsAndWhichIsNewer()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
 
-    const Labels shown = readModalBox(
-        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), source, existing); },
+    QObject receiver;
+    const Labels shown = readBox(
+        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), source, existing, &receiver, [](bool) {}); },
         [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
 
     QCOMPARE(shown.texts.size(), 2);
