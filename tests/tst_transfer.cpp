@@ -428,6 +428,8 @@ void TestTransfer::failureSaidInTheDialog()
     QTRY_COMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
     QVERIFY(button("copy1")->isEnabled());
     QVERIFY(dialog()->isVisible());
+    // Said once: in the dialog, with no box besides.
+    QCOMPARE(openBox(), nullptr);
     QCOMPARE(TestDir::entries(target), moving ? QByteArrayList{"big"} : QByteArrayList{});
 
     QTest::mouseClick(dialog()->findChild<QPushButton *>("close"), Qt::LeftButton);
