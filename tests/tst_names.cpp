@@ -145,6 +145,8 @@ private slots:
 
     void questionGivesSecondsAndWhichIsNewer_data();
     void questionGivesSecondsAndWhichIsNewer();
+    void questionSizesTakeTheirPluralForm_data();
+    void questionSizesTakeTheirPluralForm();
 
 private:
     void sentenceNames();
@@ -526,9 +528,38 @@ void TestNames::questionGivesSecondsAndWhichIsNewer()
     QCOMPARE(shown.texts.size(), 2);
     const QStringList lines = shown.texts.last().split(u'\n');
     const QByteArray question = shown.texts.last().toUtf8();
-    QVERIFY2(lines.contains("Existing: 1 bytes, modified " + existingTime), question.constData());
-    QVERIFY2(lines.contains("New: 1 bytes, modified " + sourceTime), question.constData());
+    QVERIFY2(lines.contains("Existing: 1 byte, modified " + existingTime), question.constData());
+    QVERIFY2(lines.contains("New: 1 byte, modified " + sourceTime), question.constData());
     QVERIFY2(lines.contains(verdict), question.constData());
+}
+
+void TestNames::questionSizesTakeTheirPluralForm_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("empty") << qint64(0) << QStringLiteral("bytes");
+    QTest::newRow("one byte") << qint64(1) << QStringLiteral("byte");
+    QTest::newRow("two bytes") << qint64(2) << QStringLiteral("bytes");
+    QTest::newRow("eleven bytes") << qint64(11) << QStringLiteral("bytes");
+    QTest::newRow("past what an int holds, ending in 1") << qint64(5000000001) << QStringLiteral("bytes");
+}
+
+void TestNames::questionSizesTakeTheirPluralForm()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, unit);
+    const QString shown = QLocale().toString(size) + u' ' + unit;
+    platform::FileInfo file = modifiedAt(QDateTime(QDate(2026, 12, 13), QTime(4, 29, 31)));
+    file.size = size;
+    QObject receiver;
+
+    const Labels labels = readBox(
+        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), file, file, &receiver, [](bool) {}); },
+        [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
+
+    QCOMPARE(labels.texts.size(), 2);
+    const QStringList lines = labels.texts.last().split(u'\n');
+    QVERIFY2(lines.first().startsWith("Existing: " + shown + ", modified "), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(TestNames)

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <limits>
+
 namespace transfer {
 
 namespace {
@@ -36,12 +38,29 @@ QString timeWithSeconds(const QLocale &locale)
     return format;
 }
 
+// A size in bytes, in the plural form its number takes in the user's
+// language. Where no translation is installed, Qt gives the numerus text
+// back as written, "(s)" and all; the source language's own two forms stand
+// in for it then.
+QString bytes(const QLocale &locale, qint64 size)
+{
+    // Plural forms follow a number's last digits and whether it is small;
+    // a size past what an int holds is counted by one that keeps both.
+    const int count = size <= std::numeric_limits<int>::max()
+                          ? int(size)
+                          : int(1000000000 + size % 1000000000);
+    const QString form = QMessageBox::tr("%1 byte(s)", nullptr, count);
+    if (form != QLatin1String("%1 byte(s)"))
+        return form.arg(locale.toString(size));
+    return (count == 1 ? QStringLiteral("%1 byte") : QStringLiteral("%1 bytes")).arg(locale.toString(size));
+}
+
 QString describe(const platform::FileInfo &file)
 {
     const QLocale locale;
     const QString format = locale.dateFormat(QLocale::ShortFormat) + u' ' + timeWithSeconds(locale);
-    return QMessageBox::tr("%1 bytes, modified %2")
-        .arg(locale.toString(file.size), locale.toString(file.modified, format));
+    return QMessageBox::tr("%1, modified %2")
+        .arg(bytes(locale, file.size), locale.toString(file.modified, format));
 }
 
 // Two saves within one second show the same time: the nanoseconds decide.
