@@ -26,6 +26,8 @@ QString reason(std::error_code error)
         return tr("it changed while it was being copied");
     if (error == platform::TransferError::TargetChanged)
         return tr("another file now stands where it was to go");
+    if (error == platform::TransferError::Stopped)
+        return tr("the copy stopped unexpectedly");
     if (error == CommandError::NoAnswer)
         return tr("the drive did not answer in time");
     if (error == CommandError::SameFile)
@@ -123,8 +125,26 @@ QString failureSentence(const TransferJob &job)
     if (job.isPublished())
         return tr("%1 was copied, but the original could not be removed: %2.")
             .arg(shownBase(job.source()), reason(error));
+    if (job.mayHavePublished())
+        return tr("%1 may or may not have taken its place at the target: %2.")
+            .arg(shownBase(job.source()), reason(error));
     return failureSentence(job.kind() == TransferJob::Kind::Copy ? Operation::Copy : Operation::Move,
                            job.source(), error);
+}
+
+QString lateCancelSentence(const TransferJob &job)
+{
+    if (!job.cancelAsked() || !job.isFinished() || job.error())
+        return {};
+    const QString name = navigation::isolated(navigation::shownName(platform::splitPath(job.source()).base));
+    if (job.kind() == TransferJob::Kind::Copy) {
+        return job.replaces()
+                   ? tr("It was too late to cancel: %1 was copied, and the file it replaced is gone.").arg(name)
+                   : tr("It was too late to cancel: %1 was copied.").arg(name);
+    }
+    return job.replaces()
+               ? tr("It was too late to cancel: %1 was moved, and the file it replaced is gone.").arg(name)
+               : tr("It was too late to cancel: %1 was moved.").arg(name);
 }
 
 } // namespace transfer

@@ -30,6 +30,11 @@ QString failureSentence(const TransferJob &job);
 enum class Operation { Copy, Move, Erase };
 QString failureSentence(Operation operation, const QByteArray &source, std::error_code error);
 
+// What a job that was cancelled too late did, once it has done it, in one
+// plain sentence ("It was too late to cancel: report.txt was copied."); empty
+// for a job that was not cancelled, or that the cancel stopped, or that failed.
+QString lateCancelSentence(const TransferJob &job);
+
 } // namespace transfer
 
 template<>
