@@ -836,7 +836,8 @@ void TestFileOps::replaceOnlyWhatWasSeen()
         }
     };
     // As a user takes a moment to answer the question, the clock moves on.
-    QTRY_VERIFY(coarseNow() > seen->changedNsecs);
+    const struct stat seenAt = statOf(target);
+    QTRY_VERIFY(coarseNow() > qint64(seenAt.st_ctim.tv_sec) * 1000000000 + seenAt.st_ctim.tv_nsec);
     // A rename has no reports: there the target changes before it starts.
     Hooks progress;
     bool changed = false;
