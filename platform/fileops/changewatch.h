@@ -19,6 +19,11 @@ namespace platform {
 class ChangeWatch
 {
 public:
+    ChangeWatch() = default;
+    ChangeWatch(const ChangeWatch &) = delete;
+    ChangeWatch &operator=(const ChangeWatch &) = delete;
+    ~ChangeWatch();
+
     // Starts watching the file that `path` names, a symbolic link followed.
     // An error leaves nothing watched: changed() then stays false.
     std::error_code watch(const QByteArray &path);
@@ -32,6 +37,8 @@ public:
     bool changed();
 
 private:
+    void stop();
+
     Fd m_inotify;
     bool m_changed = false;
 };
