@@ -263,7 +263,9 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
         return error(std::errc::file_exists);
 
     // A regular file is renamed. A symbolic link is not: like a copy, the move
-    // brings the file it points to, and then removes the link.
+    // brings the file it points to, and then removes the link. A rename needs
+    // no watch: it moves the file itself, and a write that comes meanwhile
+    // lands in it under either name.
     if (S_ISREG(link.st_mode)) {
         Target to;
         if (auto ec = to.open(target))
