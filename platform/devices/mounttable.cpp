@@ -5,6 +5,7 @@
 #include <libmount/libmount.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,7 +44,7 @@ QList<Mount> parseMountTable(const QByteArray &text)
     mnt_table_parse_stream(table.get(), stream.get(), "mountinfo");
     libmnt_fs *fs = nullptr;
     while (mnt_table_next_fs(table.get(), next.get(), &fs) == 0) {
-        Mount mount{field(mnt_fs_get_target(fs)), field(mnt_fs_get_root(fs)),
+        Mount mount{mnt_fs_get_id(fs), field(mnt_fs_get_target(fs)), field(mnt_fs_get_root(fs)),
                     field(mnt_fs_get_fstype(fs)), field(mnt_fs_get_source(fs)),
                     field(mnt_fs_get_fs_options(fs)), quint64(mnt_fs_get_devno(fs))};
         if (!mount.point.isEmpty() && !mount.type.isEmpty())
@@ -52,9 +53,15 @@ QList<Mount> parseMountTable(const QByteArray &text)
     return mounts;
 }
 
+namespace {
+
+const char mountTablePath[] = "/proc/self/mountinfo";
+
+} // namespace
+
 QByteArray readMountTable()
 {
-    Fd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(mountTablePath, O_RDONLY | O_CLOEXEC));
     if (!fd)
         return {};
     QByteArray all;
@@ -63,6 +70,23 @@ QByteArray readMountTable()
     while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
         all.append(buffer, n);
     return all;
+}
+
+QList<Mount> LiveMountTable::mounts()
+{
+    if (!m_changes)
+        m_changes.reset(::open(mountTablePath, O_RDONLY | O_CLOEXEC));
+    if (!m_changes)
+        return {};
+    // A poll that finds the table changed also clears the flag, so a change
+    // made after it is flagged for the next call.
+    pollfd changed{m_changes.get(), POLLPRI, 0};
+    const bool stale = ::poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR)) != 0;
+    if (!m_read || stale) {
+        m_mounts = parseMountTable(readMountTable());
+        m_read = true;
+    }
+    return m_mounts;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fd.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -9,6 +11,7 @@ namespace platform {
 
 struct Mount
 {
+    int id = -1;             // the kernel's ID of this mount, new for each mount
     QByteArray point;        // where it is mounted
     QByteArray root;         // the directory of its file system mounted there
     QByteArray type;         // "ext4", "fuse.sshfs"...
@@ -23,5 +26,20 @@ QList<Mount> parseMountTable(const QByteArray &text);
 
 // The text of this process's mount table; empty when it cannot be read.
 QByteArray readMountTable();
+
+// This process's mount table, read again only once the kernel says that it
+// changed. The kernel answers it from memory without asking any device, so
+// it may be read on any thread, the main one too.
+class LiveMountTable
+{
+public:
+    // The mounts now; none when the table cannot be read.
+    QList<Mount> mounts();
+
+private:
+    Fd m_changes; // polled: the kernel flags it when a mount comes or goes
+    QList<Mount> m_mounts;
+    bool m_read = false;
+};
 
 } // namespace platform
