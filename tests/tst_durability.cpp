@@ -145,6 +145,8 @@ private slots:
     void initTestCase();
     void classifiesByDevice_data();
     void classifiesByDevice();
+    void pathNoMountHoldsIsFlushed_data();
+    void pathNoMountHoldsIsFlushed();
     void classifiesThisMachine();
     void fuseIsFlushed();
     void sysfsRootNamesTheDevices();
@@ -287,6 +289,26 @@ void TestDurability::classifiesByDevice()
     const QByteArray root = m_sysfs.root();
     QCOMPARE(offMainThread([&] { return platform::durabilityOfPath(path, mountInfo, root); }),
              expected);
+}
+
+// A chroot whose root is no mount of its own sees a mount table without
+// the root: its files are on a disk that cannot be told.
+void TestDurability::pathNoMountHoldsIsFlushed_data()
+{
+    QTest::addColumn<QByteArray>("mountInfo");
+
+    QTest::newRow("a chroot's table")
+        << mountLine(40, "0:41", "/proc", "proc", "proc") + mountLine(41, "0:22", "/sys", "sysfs", "sysfs")
+               + mountLine(42, "0:5", "/dev", "devtmpfs", "udev");
+    QTest::newRow("a table without a line") << QByteArray("\n");
+}
+
+void TestDurability::pathNoMountHoldsIsFlushed()
+{
+    QFETCH(QByteArray, mountInfo);
+    const QByteArray root = m_sysfs.root();
+    QCOMPARE(offMainThread([&] { return platform::durabilityOfPath("/home/me", mountInfo, root); }),
+             Durability::FlushBeforeDone);
 }
 
 // Whatever disk the temporary directory is on, it is classified; memory is never flushed.

@@ -124,9 +124,11 @@ public:
 
     Durability ofPath(const QByteArray &path)
     {
+        // In a chroot whose root is no mount of its own, the table lists
+        // nothing that holds the root's files: that disk cannot be told.
         const Mount *mount = mountHolding(m_mounts, path);
         if (!mount)
-            return Durability::Cached;
+            return Durability::FlushBeforeDone;
         if (reportsErrorsLate(mount->type))
             return Durability::FlushBeforeDone;
         return ofDevice(deviceOf(*mount));

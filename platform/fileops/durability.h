@@ -28,7 +28,8 @@ std::optional<Durability> durabilityOf(const QByteArray &directory);
 // Stick, FireWire or Thunderbolt, or
 // carries a removable flag; through partitions, device-mapper and md layers,
 // and loop devices, whose backing file's own file system decides. Reads only
-// under `sysfsRoot`; a device it cannot find there counts as fixed.
+// under `sysfsRoot`; a device it cannot find there counts as fixed, a path
+// that no mount of the table holds as unplugged.
 Durability durabilityOfPath(const QByteArray &path, const QByteArray &mountInfo,
                             const QByteArray &sysfsRoot);
 
