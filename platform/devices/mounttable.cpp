@@ -5,7 +5,6 @@
 #include <libmount/libmount.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,15 +52,9 @@ QList<Mount> parseMountTable(const QByteArray &text)
     return mounts;
 }
 
-namespace {
-
-const char mountTablePath[] = "/proc/self/mountinfo";
-
-} // namespace
-
 QByteArray readMountTable()
 {
-    Fd fd(::open(mountTablePath, O_RDONLY | O_CLOEXEC));
+    Fd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
     if (!fd)
         return {};
     QByteArray all;
@@ -70,23 +63,6 @@ QByteArray readMountTable()
     while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
         all.append(buffer, n);
     return all;
-}
-
-QList<Mount> LiveMountTable::mounts()
-{
-    if (!m_changes)
-        m_changes.reset(::open(mountTablePath, O_RDONLY | O_CLOEXEC));
-    if (!m_changes)
-        return {};
-    // A poll that finds the table changed also clears the flag, so a change
-    // made after it is flagged for the next call.
-    pollfd changed{m_changes.get(), POLLPRI, 0};
-    const bool stale = ::poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR)) != 0;
-    if (!m_read || stale) {
-        m_mounts = parseMountTable(readMountTable());
-        m_read = true;
-    }
-    return m_mounts;
 }
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/fd.h"
-
 #include <QByteArray>
 #include <QList>
 
@@ -26,20 +24,5 @@ QList<Mount> parseMountTable(const QByteArray &text);
 
 // The text of this process's mount table; empty when it cannot be read.
 QByteArray readMountTable();
-
-// This process's mount table, read again only once the kernel says that it
-// changed. The kernel answers it from memory without asking any device, so
-// it may be read on any thread, the main one too.
-class LiveMountTable
-{
-public:
-    // The mounts now; none when the table cannot be read.
-    QList<Mount> mounts();
-
-private:
-    Fd m_changes; // polled: the kernel flags it when a mount comes or goes
-    QList<Mount> m_mounts;
-    bool m_read = false;
-};
 
 } // namespace platform

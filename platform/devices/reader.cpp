@@ -1,7 +1,7 @@
 #include "platform/devices/reader.h"
 
 #include "platform/blockingcall.h"
-#include "platform/devices/mounttable.h"
+#include "platform/devices/livemounttable.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
