@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "transfer/panes.h"
 #include "window/commandrunner.h"
+#include "window/focusring.h"
 #include "window/layouttable.h"
 #include "window/timergroup.h"
 
@@ -30,7 +31,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_timers(new TimerGroup(clock, this))
+    , m_timers(new TimerGroup(clock, TimerGroup::Beat::WallSecond, this))
 {
     setObjectName(QStringLiteral("KV"));
     setWindowTitle(QStringLiteral("Kelvarn"));
@@ -61,6 +62,7 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     for (const auto &[control, object] : created)
         connectHandler(*control, object);
 
+    new FocusRing(this);
     Drive1->setFocus();
     m_timers->start();
 }
@@ -84,6 +86,8 @@ QObject *MainWindow::create(const Control &control)
     // reader reads out; what that text is goes into its description.
     if (control.kind == Kind::Label)
         widget->setAccessibleDescription(layout::kindName(control.kind));
+    else if (control.kind == Kind::DriveList)
+        static_cast<DriveList *>(widget)->setSpokenName(layout::spokenName(control));
     else
         widget->setAccessibleName(layout::spokenName(control));
     return widget;
