@@ -1,9 +1,8 @@
 // A move whose file cannot keep its owner: the file arrives under the
 // mover's owner, and a set-user-ID or set-group-ID bit on it would hand the
 // mover's rights to whoever runs it. The test runs itself again to move the
-// file as root of a user namespace of its own, where only root is mapped:
-// there the kernel refuses to give a file to any other owner, as it refuses
-// an ordinary user.
+// file as an ordinary user, whom the kernel refuses to give a file to
+// another owner.
 #include "platform/blockingcall.h"
 #include "platform/fileops/fileops.h"
 
@@ -11,9 +10,9 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +20,20 @@
 
 namespace {
 
-// An owner and a group that no user namespace of the test maps.
+// The file's owner and group, and the ordinary user who moves it.
 constexpr uid_t stranger = 4321;
 constexpr gid_t strangers = 4321;
+constexpr uid_t mover = 4322;
+constexpr gid_t movers = 4322;
 
-// The mode the test runs itself in: `--move <source> <target>`.
+// The mode the test runs itself in: `--move <source> <target>`, as the mover.
 int runMove(const QByteArray &source, const QByteArray &target)
 {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(movers, movers, movers) != 0
+        || ::setresuid(mover, mover, mover) != 0) {
+        std::perror("becoming the mover");
+        return 2;
+    }
     platform::allowBlockingInThisProcess();
     const std::error_code error = platform::moveFile(source, target);
     if (error)
@@ -35,17 +41,14 @@ int runMove(const QByteArray &source, const QByteArray &target)
     return error ? 1 : 0;
 }
 
-// Runs `arguments` as root of a new user namespace that maps root alone;
-// what went wrong, or nothing.
-QString runAsMappedRoot(const QStringList &arguments)
+// Moves `source` to `target` in a process of the mover's; what went wrong,
+// or nothing.
+QString moveAsMover(const QByteArray &source, const QByteArray &target)
 {
-    const QString unshare =
-        QStandardPaths::findExecutable("unshare", {"/usr/bin", "/bin", "/usr/sbin", "/sbin"});
-    if (unshare.isEmpty())
-        return "unshare is not installed";
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(unshare, QStringList{"--user", "--map-root-user", "--"} + arguments);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {"--move", QFile::decodeName(source), QFile::decodeName(target)});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         return "exit " + QString::number(process.exitCode()) + ": "
@@ -81,15 +84,15 @@ void TestOwnership::setIdBitsGoWithTheOwner()
     TestMount from("size=1m"), to("size=1m");
     REQUIRE_MOUNT(from);
     REQUIRE_MOUNT(to);
-    if (!runAsMappedRoot({"true"}).isEmpty())
-        QSKIP("no user namespace can be made here");
-    // A directory of root's, whose entries root of the namespace may remove.
+    // The mover may remove the file from its directory and write the other.
     const QByteArray directory = from.path() + "/in";
     QCOMPARE(::mkdir(directory.constData(), 0755), 0);
     const QByteArray source = directory + "/tool";
     QVERIFY(TestDir::writeFile(source, "#!/bin/sh\n"));
-    if (::chown(source.constData(), stranger, strangers) != 0)
-        QSKIP("this test cannot give a file to another owner (it needs to be root)");
+    if (::chown(source.constData(), stranger, strangers) != 0
+        || ::chown(directory.constData(), mover, movers) != 0
+        || ::chown(to.path().constData(), mover, movers) != 0)
+        QSKIP("this test cannot give files to other owners (it needs to be root)");
     // After the owner: a change of owner clears the set-id bits.
     QCOMPARE(::chmod(source.constData(), mode_t(mode)), 0);
     struct stat before;
@@ -97,8 +100,7 @@ void TestOwnership::setIdBitsGoWithTheOwner()
     QCOMPARE(QByteArray::number(before.st_mode & 07777, 8), QByteArray::number(mode, 8));
 
     const QByteArray target = to.path() + "/tool";
-    const QString failure = runAsMappedRoot({QCoreApplication::applicationFilePath(), "--move",
-                                             QFile::decodeName(source), QFile::decodeName(target)});
+    const QString failure = moveAsMover(source, target);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     struct stat after;
@@ -107,8 +109,8 @@ void TestOwnership::setIdBitsGoWithTheOwner()
     QVERIFY(::access(source.constData(), F_OK) != 0);
     // The owner and the group could not be kept; the permission bits are,
     // the set-id bits are not.
-    QVERIFY(after.st_uid != stranger);
-    QVERIFY(after.st_gid != strangers);
+    QCOMPARE(after.st_uid, mover);
+    QCOMPARE(after.st_gid, movers);
     QCOMPARE(QByteArray::number(after.st_mode & 07777, 8), QByteArray::number(mode & 0777, 8));
 }
 
