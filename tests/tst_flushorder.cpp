@@ -54,6 +54,21 @@ QByteArray realPath(const QByteArray &path)
     return real ? QByteArray(real.get()) : path;
 }
 
+// A descriptor's path as strace -y shows it, cut to begin at `directory`
+// where it names that directory or a file in it. strace names the files of a
+// process in a mount namespace of its own (hideProc's) from that namespace's
+// root, not from the process's root: in a chroot, the chroot's own place
+// comes first.
+QByteArray fromDirectory(const QByteArray &shown, const QByteArray &directory)
+{
+    for (qsizetype at = shown.indexOf(directory); at >= 0; at = shown.indexOf(directory, at + 1)) {
+        const QByteArray rest = shown.mid(at);
+        if (rest == directory || rest.startsWith(directory + '/'))
+            return rest;
+    }
+    return shown;
+}
+
 // What the calls that put a file on the disk did, in order, a run of the
 // same step counted once:
 //   "writeback"        sync_file_range on the new file
@@ -82,7 +97,7 @@ QByteArrayList durabilitySteps(const QByteArray &trace, const QByteArray &source
             strings.append(string.captured(1));
         // strace -y shows the path of a descriptor in angle brackets.
         const QByteArray fdPath =
-            arguments.section('<', 1).section('>', 0, -2).toUtf8();
+            fromDirectory(arguments.section('<', 1).section('>', 0, -2).toUtf8(), directory);
         QByteArray step;
         if (name == "sync_file_range")
             step = "writeback";
