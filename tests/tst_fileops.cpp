@@ -755,11 +755,14 @@ void TestFileOps::replaceOnlyWhatWasSeen_data()
     const QList<std::tuple<const char *, QByteArray, QByteArray, bool>> rows{
         {"copy, another file put there", "copy", "replaced", true},
         {"copy, the file seen rewritten", "copy", "rewritten", true},
+        {"copy, the file seen rewritten in place at its size", "copy", "rewritten in place", true},
         {"copy, the file seen removed", "copy", "removed", false},
         {"copy, the file as it was seen", "copy", "none", false},
         {"move across file systems, another file put there", "move across", "replaced", true},
         {"move within a file system, another file put there", "move within", "replaced", true},
         {"move within a file system, the file as it was seen", "move within", "none", false},
+        {"move within a file system, the file seen rewritten in place at its size", "move within",
+         "rewritten in place", true},
     };
     for (const auto &[name, op, change, refused] : rows)
         QTest::newRow(name) << op << change << refused;
@@ -787,6 +790,7 @@ void TestFileOps::replaceOnlyWhatWasSeen()
     QVERIFY(seen);
 
     ino_t newcomerInode = 0;
+    const QByteArray inPlace = "THE FILE THE USER SAW";
     const auto changeTarget = [&] {
         if (change == "replaced") {
             TestDir::writeFile(newcomer, "put there meanwhile");
@@ -794,6 +798,11 @@ void TestFileOps::replaceOnlyWhatWasSeen()
             ::rename(newcomer.constData(), target.constData());
         } else if (change == "rewritten") {
             TestDir::writeFile(target, "rewritten meanwhile, and longer");
+        } else if (change == "rewritten in place") {
+            // Same size, same inode: only the modification time tells.
+            const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+            ::pwrite(fd, inPlace.constData(), size_t(inPlace.size()), 0);
+            ::close(fd);
         } else if (change == "removed") {
             ::unlink(target.constData());
         }
@@ -827,6 +836,8 @@ void TestFileOps::replaceOnlyWhatWasSeen()
     if (change == "replaced") {
         QCOMPARE(TestDir::readFile(target), QByteArray("put there meanwhile"));
         QCOMPARE(statOf(target).st_ino, newcomerInode);
+    } else if (change == "rewritten in place") {
+        QCOMPARE(TestDir::readFile(target), inPlace);
     } else {
         QCOMPARE(TestDir::readFile(target), QByteArray("rewritten meanwhile, and longer"));
     }
