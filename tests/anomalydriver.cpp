@@ -15,6 +15,9 @@
 // The faults strace injects into the operation's process as signals:
 //   SIG_DIE     the process dies at once, by SIGKILL
 //   SIG_CANCEL  the window cancels the job before the process goes on
+//   SIG_CANCEL_HELD  the same, and the call then holds the process for
+//               longer than the window waits for a cancelled transfer, as a
+//               flush onto a slow stick does
 // Both handlers are set before the process forks, so it has them too; in
 // the driver's own main thread they do nothing.
 #include "platform/blockingcall.h"
@@ -45,6 +48,7 @@ constexpr int SIG_DIE = 41;
 constexpr int SIG_CANCEL = 42;
 constexpr int SIG_CANCEL_ACK = 43;
 constexpr int SIG_CANCEL_REQUEST = 44;
+constexpr int SIG_CANCEL_HELD = 45;
 
 pid_t g_mainThread = 0;
 int g_cancelPipe[2] = {-1, -1};
@@ -72,6 +76,15 @@ void onCancel(int)
     sigaddset(&ack, SIG_CANCEL_ACK);
     const timespec limit{10, 0};
     ::sigtimedwait(&ack, nullptr, &limit);
+}
+
+void onCancelHeld(int signal)
+{
+    if (threadId() == g_mainThread)
+        return;
+    onCancel(signal);
+    const timespec hold{0, 700'000'000}; // the window waits 500 ms
+    ::nanosleep(&hold, nullptr);
 }
 
 // In the driver: the operation's process asks for a cancel.
@@ -192,6 +205,7 @@ int main(int argc, char *argv[])
         return 2;
     setHandler(SIG_DIE, onDie);
     setHandler(SIG_CANCEL, onCancel);
+    setHandler(SIG_CANCEL_HELD, onCancelHeld);
     struct sigaction request{};
     request.sa_sigaction = onCancelRequest;
     request.sa_flags = SA_SIGINFO;

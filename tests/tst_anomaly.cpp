@@ -1,7 +1,9 @@
 // Every step of a copy, move and erase cut short, one at a time. The system
 // calls of each operation's own process are recorded under strace; the
 // operation then runs again for each call of that record, with the call
-// failing, the process killed there, and a cancel arriving there. After
+// failing, the process killed there, a cancel arriving there, and (for a
+// call a slow device can hold) a cancel arriving while the call holds the
+// process past the half second the window waits for a cancel. After
 // each run the disk must hold what the promise says and what the job
 // reported. The same record then drives a model of a power cut after each
 // of its calls.
@@ -27,6 +29,7 @@ namespace {
 constexpr int SIG_GO = 40;
 constexpr int SIG_DIE = 41;
 constexpr int SIG_CANCEL = 42;
+constexpr int SIG_CANCEL_HELD = 45;
 
 // The calls that act on a file or a descriptor: those a disk, a network or
 // a user can make fail. Memory, signals and the process's own end are not
@@ -41,7 +44,7 @@ bool writesBytes(const QByteArray &call)
     return writes.count(call) != 0;
 }
 
-enum class Operation { CopyNew, CopyReplacing, MoveWithin, MoveAcross, MoveOnStick, Erase };
+enum class Operation { CopyNew, CopyReplacing, CopyOntoStick, MoveWithin, MoveAcross, MoveOnStick, Erase };
 
 struct OperationInfo
 {
@@ -53,13 +56,17 @@ struct OperationInfo
 const OperationInfo operations[] = {
     {Operation::CopyNew, "copy to a new name", "copy"},
     {Operation::CopyReplacing, "copy replacing", "copy-replace"},
+    {Operation::CopyOntoStick, "copy onto a stick", "copy"},
     {Operation::MoveWithin, "move within a file system", "move"},
     {Operation::MoveAcross, "move across file systems", "move"},
     {Operation::MoveOnStick, "move within a stick", "move"},
     {Operation::Erase, "erase", "erase"},
 };
 
-bool isCopy(Operation o) { return o == Operation::CopyNew || o == Operation::CopyReplacing; }
+bool isCopy(Operation o)
+{
+    return o == Operation::CopyNew || o == Operation::CopyReplacing || o == Operation::CopyOntoStick;
+}
 bool isMove(Operation o)
 {
     return o == Operation::MoveWithin || o == Operation::MoveAcross || o == Operation::MoveOnStick;
@@ -74,7 +81,31 @@ struct Call
     QByteArray line; // as strace showed it, for a report
 };
 
-enum class Fault { Error, Kill, Cancel };
+enum class Fault { Error, Kill, Cancel, CancelHeld };
+
+// The calls that may take long on a slow or distant device: a cancel may
+// come while one of them holds the transfer past the window's patience.
+bool mayTakeLong(const QByteArray &call)
+{
+    static const std::set<QByteArray> slow{"fsync", "fdatasync", "sync_file_range", "close",
+                                           "renameat", "renameat2", "linkat", "unlinkat", "unlink"};
+    return slow.count(call) != 0 || writesBytes(call);
+}
+
+// Whether a failure of this call means that bytes written for the new file
+// may not have reached the disk: a write to the pending file, a flush, or
+// the close of a named pending file (where network and FUSE file systems
+// report a failed write). After such a failure the job must not say done.
+bool refusesWrittenBytes(const Call &call)
+{
+    const QByteArray &line = call.line;
+    const bool pending = line.contains("/.kelvarn-") || line.contains("(deleted)");
+    if (call.name == "fsync" || call.name == "fdatasync")
+        return true;
+    if (call.name == "close")
+        return line.contains("/.kelvarn-") && !line.contains("(deleted)");
+    return writesBytes(call.name) && pending && !line.contains("pipe:");
+}
 
 const char *faultName(Fault f)
 {
@@ -82,6 +113,7 @@ const char *faultName(Fault f)
     case Fault::Error: return "error";
     case Fault::Kill: return "kill";
     case Fault::Cancel: return "cancel";
+    case Fault::CancelHeld: return "cancel, held";
     }
     return "";
 }
@@ -137,6 +169,7 @@ class TestAnomaly : public QObject
 private slots:
     void initTestCase();
     void everyCallFailsIsKilledAndIsCancelled();
+    void powerCutAfterEveryCall();
 
 private:
     // A fresh world for run `index`: its source (and the old target) made.
@@ -150,8 +183,14 @@ private:
                   const QByteArray &burn, int *operationPid) const;
     QList<Call> record(Operation operation, int *runs, QByteArray *problem);
     QStringList check(Operation operation, const World &world, const Snapshot &before,
-                      const RunResult &result) const;
+                      const RunResult &result, bool writeRefused) const;
 
+    struct Record
+    {
+        World world;
+        QList<Call> calls;
+    };
+    std::map<Operation, Record> m_records;
     QString m_strace;
     std::unique_ptr<TestMount> m_disk, m_otherDisk;
     std::unique_ptr<FatStick> m_stick;
@@ -184,6 +223,9 @@ TestAnomaly::World TestAnomaly::makeWorld(Operation operation, int index) const
     case Operation::CopyReplacing:
     case Operation::MoveAcross:
         world.target = dir(other) + "/target";
+        break;
+    case Operation::CopyOntoStick:
+        world.target = dir(m_stick->path()) + "/target";
         break;
     case Operation::MoveWithin:
     case Operation::MoveOnStick:
@@ -275,7 +317,7 @@ RunResult TestAnomaly::run(Operation operation, const World &world, const QStrin
 }
 
 QStringList TestAnomaly::check(Operation operation, const World &world, const Snapshot &before,
-                               const RunResult &result) const
+                               const RunResult &result, bool writeRefused) const
 {
     QStringList violations;
     Snapshot after;
@@ -320,6 +362,8 @@ QStringList TestAnomaly::check(Operation operation, const World &world, const Sn
 
     const QByteArray &said = result.outcome;
     if (said == "done") {
+        if (writeRefused)
+            violations << "said done though the disk refused what was written";
         if (operation == Operation::Erase ? bool(source) : !targetWhole)
             violations << "said done, but it is not";
         if (isMove(operation) && source)
@@ -345,14 +389,26 @@ QList<Call> TestAnomaly::record(Operation operation, int *runs, QByteArray *prob
     *problem = result.problem;
     QList<Call> calls;
     std::map<QByteArray, int> seen;
+    const QByteArray prefix = QByteArray::number(pid) + ' ';
     for (const QByteArray &line : result.trace.split('\n')) {
+        // A call another thread interrupted comes in two lines; the second
+        // completes the last one begun.
+        if (line.startsWith(prefix) && line.contains("<... ") && line.contains(" resumed>")
+            && !calls.isEmpty()) {
+            calls.last().line += line.mid(line.indexOf(" resumed>") + 9);
+            continue;
+        }
         const auto call = parseLine(line);
         // A mapping takes a descriptor but is memory, not a file: the
         // reader's worker maps its stack, the process its libraries.
         if (!call || call->pid != pid || call->name == "mmap")
             continue;
-        calls.append({call->name, ++seen[call->name], line});
+        QByteArray text = line.mid(prefix.size()).trimmed();
+        if (text.endsWith(" <unfinished ...>"))
+            text.chop(17);
+        calls.append({call->name, ++seen[call->name], text});
     }
+    m_records[operation] = {world, calls};
     if (result.outcome != "done")
         *problem += " the operation itself did not succeed: " + result.outcome + ' ' + result.error;
     return calls;
@@ -384,9 +440,11 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
         QVERIFY2(!record.isEmpty(), info.name);
         calls += record.size();
         for (const Call &call : record) {
-            for (Fault fault : {Fault::Error, Fault::Kill, Fault::Cancel}) {
+            for (Fault fault : {Fault::Error, Fault::Kill, Fault::Cancel, Fault::CancelHeld}) {
                 // An erase is one call on a worker of the window: nothing to cancel.
-                if (fault == Fault::Cancel && info.operation == Operation::Erase)
+                if (fault >= Fault::Cancel && info.operation == Operation::Erase)
+                    continue;
+                if (fault == Fault::CancelHeld && !mayTakeLong(call.name))
                     continue;
                 plan.append({info.operation, call, fault});
             }
@@ -412,6 +470,9 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
             case Fault::Cancel:
                 inject += "signal=" + QByteArray::number(SIG_CANCEL);
                 break;
+            case Fault::CancelHeld:
+                inject += "signal=" + QByteArray::number(SIG_CANCEL_HELD);
+                break;
             }
             inject += ":when=" + when;
             const World world = makeWorld(planned.operation, m_worlds++);
@@ -423,7 +484,9 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
                 run(planned.operation, world,
                     {"-e", "trace=" + QString::fromUtf8(name), "-e", "inject=" + QString::fromUtf8(inject)},
                     name + '=' + when, &pid);
-            QStringList found = check(planned.operation, world, before, result);
+            QStringList found =
+                check(planned.operation, world, before, result,
+                      planned.fault == Fault::Error && refusesWrittenBytes(planned.call));
             if (!result.problem.isEmpty())
                 found.prepend(QString::fromUtf8(result.problem));
             // The fault must have reached the operation's own call.
@@ -435,14 +498,13 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
                     || (planned.fault != Fault::Error && line.contains("--- SIGRT_")))
                     reached = true;
             }
-            const QString where = QString("%1, call %2 of %3 (%4 #%5), %6 -> %7")
-                                      .arg(operations[int(planned.operation)].name)
-                                      .arg(i)
-                                      .arg(QString::fromUtf8(planned.call.line.left(120)))
-                                      .arg(QString::fromUtf8(name))
-                                      .arg(planned.call.occurrence)
-                                      .arg(faultName(planned.fault))
-                                      .arg(QString::fromUtf8(result.outcome + ' ' + result.error));
+            const QString where =
+                QString("%1, %2 #%3, %4 -> %5 [%6]")
+                    .arg(operations[int(planned.operation)].name, QString::fromUtf8(name))
+                    .arg(planned.call.occurrence)
+                    .arg(faultName(planned.fault),
+                         QString::fromUtf8((result.outcome + ' ' + result.error).trimmed()),
+                         QString::fromUtf8(planned.call.line.mid(planned.call.line.indexOf(' ') + 1).left(160)));
             std::lock_guard guard(lock);
             if (!reached)
                 missed << where;
@@ -465,6 +527,275 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
                              .arg(runs)
                              .arg(violations.size());
     QVERIFY2(missed.size() * 20 <= plan.size(), "too many faults missed the call they were meant for");
+    QCOMPARE(violations, QStringList());
+}
+
+// A power cut, modelled from a record's calls. What reaches the disk
+// without a flush, as file systems are observed to behave: bytes written to
+// a file since its last fsync may be missing or cut short, and a link,
+// rename, unlink or create since the last fsync of its directory may be
+// undone, each on its own. Every state a cut after each call could leave is
+// checked:
+//   - the source's bytes stand whole under the source's or the target's name;
+//   - the target name holds what it held, the source's file, or a copy whose
+//     bytes were flushed, never one cut short. A copy to a new name on a disk
+//     the code treats as cached is the exception: like cp, it leaves writing
+//     back to the system, so a cut may lose it or cut it short, and nothing
+//     the user had is lost with it;
+//   - once the transfer said it finished, a copy or move onto a stick stands
+//     whole under the target name: a person pulls a stick once it is done.
+// A temporary that a cut leaves under its own name is no fault here: it is
+// recorded while it exists and swept at the next start.
+class PowerCutModel
+{
+public:
+    PowerCutModel(QByteArray source, QByteArray target, bool oldTarget)
+        : m_source(std::move(source)), m_target(std::move(target))
+    {
+        m_names[m_source] = SourceNode;
+        if (oldTarget)
+            m_names[m_target] = OldNode;
+    }
+
+    // Applies one completed call, as strace -y showed it without its pid.
+    void apply(const QByteArray &line)
+    {
+        static const QRegularExpression shape(QStringLiteral("^([a-z_0-9]+)\\((.*)\\)\\s+=\\s+(-?\\d+)(.*)$"));
+        const QRegularExpressionMatch match = shape.match(QString::fromUtf8(line));
+        if (!match.hasMatch() || match.captured(3).toLongLong() < 0)
+            return;
+        const QByteArray call = match.captured(1).toUtf8();
+        const QList<QByteArray> args = splitArguments(match.captured(2).toUtf8());
+        const long long result = match.captured(3).toLongLong();
+        if (call == "openat") {
+            const int fd = int(result);
+            if (args.value(2).contains("O_TMPFILE")) {
+                m_fds[fd] = newNode();
+            } else if (args.value(2).contains("O_CREAT")) {
+                const int node = newNode();
+                m_fds[fd] = node;
+                const QByteArray path = resolve(args.value(0), args.value(1));
+                m_ops.append({Op::Link, {}, path, node, {directoryOf(path)}});
+                m_names[path] = node;
+            } else {
+                const QByteArray path = resolve(args.value(0), args.value(1));
+                if (m_names.count(path))
+                    m_fds[fd] = m_names[path];
+            }
+        } else if (call == "close") {
+            m_fds.erase(fdOf(args.value(0)));
+        } else if (call == "write" || call == "pwrite64" || call == "sendfile") {
+            if (args.value(0).contains("pipe:")) {
+                // The transfer's "finished" report, with no error.
+                if (args.value(1).startsWith("\"\\4\\0\\0\\0\\0\\0\\0\\0"))
+                    m_finished = true;
+            } else {
+                dirty(fdOf(args.value(0)));
+            }
+        } else if (call == "copy_file_range") {
+            dirty(fdOf(args.value(2)));
+        } else if (call == "fsync" || call == "fdatasync") {
+            const QByteArray path = pathOf(args.value(0));
+            const int fd = fdOf(args.value(0));
+            if (m_fds.count(fd))
+                m_dirty.erase(m_fds[fd]);
+            for (Op &op : m_ops) {
+                if (op.directories.contains(path))
+                    op.durable = true;
+            }
+        } else if (call == "linkat") {
+            const QByteArray to = resolve(args.value(2), args.value(3));
+            int node = -1;
+            if (args.value(1).startsWith("\"/proc/self/fd/")) {
+                const int fd = unquote(args.value(1)).mid(14).toInt();
+                node = m_fds.count(fd) ? m_fds[fd] : -1;
+            } else {
+                const QByteArray from = resolve(args.value(0), args.value(1));
+                node = m_names.count(from) ? m_names[from] : -1;
+            }
+            m_ops.append({Op::Link, {}, to, node, {directoryOf(to)}});
+            m_names[to] = node;
+        } else if (call.startsWith("rename")) {
+            const bool at = call != "rename";
+            const QByteArray from = at ? resolve(args.value(0), args.value(1)) : unquote(args.value(0));
+            const QByteArray to = at ? resolve(args.value(2), args.value(3)) : unquote(args.value(1));
+            const int node = m_names.count(from) ? m_names[from] : -1;
+            m_ops.append({Op::Rename, from, to, node, {directoryOf(from), directoryOf(to)}});
+            m_names.erase(from);
+            m_names[to] = node;
+        } else if (call == "unlink" || call == "unlinkat") {
+            const QByteArray path = call == "unlink" ? unquote(args.value(0))
+                                                     : resolve(args.value(0), args.value(1));
+            m_ops.append({Op::Unlink, path, {}, -1, {directoryOf(path)}});
+            m_names.erase(path);
+        }
+    }
+
+    // Every state a power cut now could leave, checked; the faults found.
+    QStringList check(bool onStick, bool cachedCopyToNewName, int *states) const
+    {
+        QList<int> open;
+        for (int i = 0; i < m_ops.size(); ++i) {
+            if (!m_ops[i].durable)
+                open.append(i);
+        }
+        QStringList faults;
+        const int combinations = 1 << std::min<qsizetype>(open.size(), 12);
+        for (int mask = 0; mask < combinations; ++mask) {
+            ++*states;
+            std::map<QByteArray, int> names{{m_source, SourceNode}};
+            if (m_initialOld)
+                names[m_target] = OldNode;
+            for (int i = 0; i < m_ops.size(); ++i) {
+                const int bit = int(open.indexOf(i));
+                if (bit >= 0 && !(mask & (1 << bit)))
+                    continue; // undone by the cut
+                const Op &op = m_ops[i];
+                if (op.kind == Op::Unlink) {
+                    names.erase(op.from);
+                } else if (op.kind == Op::Rename) {
+                    if (!names.count(op.from))
+                        continue;
+                    names[op.to] = names[op.from];
+                    names.erase(op.from);
+                } else {
+                    names[op.to] = op.node;
+                }
+            }
+            const auto whole = [&](int node) {
+                return node == SourceNode || (node >= FirstNew && !m_dirty.count(node));
+            };
+            const bool sourceAt = names.count(m_source) && names.at(m_source) == SourceNode;
+            const int atTarget = names.count(m_target) ? names.at(m_target) : NoNode;
+            if (!sourceAt && !whole(atTarget))
+                faults << "the source's bytes stand whole nowhere";
+            if (atTarget >= FirstNew && !whole(atTarget) && !cachedCopyToNewName)
+                faults << "a copy cut short stands under the target name";
+            if (m_finished && onStick && !whole(atTarget))
+                faults << "said finished, but the stick may not hold the copy";
+        }
+        faults.removeDuplicates();
+        return faults;
+    }
+
+    void setInitialOld(bool old) { m_initialOld = old; }
+
+private:
+    enum { NoNode = -1, SourceNode = 0, OldNode = 1, FirstNew = 2 };
+    struct Op
+    {
+        enum Kind { Link, Rename, Unlink } kind;
+        QByteArray from, to;
+        int node;
+        QByteArrayList directories;
+        bool durable = false;
+    };
+
+    int newNode() { return m_nextNode++; }
+    void dirty(int fd)
+    {
+        if (m_fds.count(fd))
+            m_dirty.insert(m_fds[fd]);
+    }
+    static QByteArray unquote(const QByteArray &arg)
+    {
+        if (arg.size() >= 2 && arg.startsWith('"'))
+            return arg.mid(1, arg.indexOf('"', 1) - 1);
+        return arg;
+    }
+    // "3</a/b>" -> 3; "AT_FDCWD</a>" -> -100
+    static int fdOf(const QByteArray &arg)
+    {
+        if (arg.startsWith("AT_FDCWD"))
+            return -100;
+        return arg.left(arg.indexOf('<')).toInt();
+    }
+    static QByteArray pathOf(const QByteArray &arg)
+    {
+        const int open = int(arg.indexOf('<')), close = int(arg.lastIndexOf('>'));
+        return open < 0 || close < open ? QByteArray() : arg.mid(open + 1, close - open - 1);
+    }
+    static QByteArray resolve(const QByteArray &directory, const QByteArray &name)
+    {
+        const QByteArray base = unquote(name);
+        return base.startsWith('/') ? base : pathOf(directory) + '/' + base;
+    }
+    static QByteArray directoryOf(const QByteArray &path) { return path.left(path.lastIndexOf('/')); }
+    // The top-level arguments of a call, split at commas outside quotes and brackets.
+    static QList<QByteArray> splitArguments(const QByteArray &text)
+    {
+        QList<QByteArray> args;
+        QByteArray current;
+        int depth = 0;
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quoted) {
+                current += c;
+                if (c == '\\' && i + 1 < text.size())
+                    current += text[++i];
+                else if (c == '"')
+                    quoted = false;
+                continue;
+            }
+            if (c == '"')
+                quoted = true;
+            else if (c == '[' || c == '{' || c == '<' || c == '(')
+                ++depth;
+            else if (c == ']' || c == '}' || c == '>' || c == ')')
+                --depth;
+            if (c == ',' && depth == 0) {
+                args.append(current.trimmed());
+                current.clear();
+                continue;
+            }
+            current += c;
+        }
+        if (!current.trimmed().isEmpty())
+            args.append(current.trimmed());
+        return args;
+    }
+
+    QByteArray m_source, m_target;
+    bool m_initialOld = false;
+    std::map<QByteArray, int> m_names;
+    std::map<int, int> m_fds;
+    std::set<int> m_dirty;
+    QList<Op> m_ops;
+    int m_nextNode = FirstNew;
+    bool m_finished = false;
+};
+
+void TestAnomaly::powerCutAfterEveryCall()
+{
+    if (m_records.empty())
+        QSKIP("no record was made: the sweep before it skipped");
+    int prefixes = 0, states = 0;
+    QStringList violations;
+    for (const auto &[operation, record] : m_records) {
+        if (operation == Operation::Erase)
+            continue; // one unlink: the file is whole or gone in every state
+        const bool onStick = operation == Operation::CopyOntoStick || operation == Operation::MoveOnStick;
+        const bool cachedCopyToNewName = operation == Operation::CopyNew;
+        PowerCutModel model(record.world.source, record.world.target, !record.world.oldTarget.isEmpty());
+        model.setInitialOld(!record.world.oldTarget.isEmpty());
+        for (const Call &call : record.calls) {
+            model.apply(call.line);
+            ++prefixes;
+            for (const QString &fault : model.check(onStick, cachedCopyToNewName, &states))
+                violations << QString("%1, power cut after %2 #%3 [%4]: %5")
+                                  .arg(operations[int(operation)].name, QString::fromUtf8(call.name))
+                                  .arg(call.occurrence)
+                                  .arg(QString::fromUtf8(call.line.left(160)), fault);
+        }
+    }
+    for (const QString &v : violations)
+        qWarning().noquote() << "violation:" << v;
+    qInfo().noquote() << QString("power cut: %1 operations, %2 cuts, %3 states, %4 violations")
+                             .arg(m_records.size() - 1)
+                             .arg(prefixes)
+                             .arg(states)
+                             .arg(violations.size());
     QCOMPARE(violations, QStringList());
 }
 
