@@ -423,7 +423,8 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
     REQUIRE_MOUNT(*m_disk);
     REQUIRE_MOUNT(*m_otherDisk);
     m_stick = std::make_unique<FatStick>(64);
-    REQUIRE_STICK(*m_stick);
+    if (!m_stick->isMounted())
+        qInfo().noquote() << "no stick, so its operations are left out:" << m_stick->reason();
 
     struct Planned
     {
@@ -434,6 +435,9 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
     QList<Planned> plan;
     int runs = 0, calls = 0;
     for (const OperationInfo &info : operations) {
+        if (!m_stick->isMounted()
+            && (info.operation == Operation::CopyOntoStick || info.operation == Operation::MoveOnStick))
+            continue;
         QByteArray problem;
         const QList<Call> record = this->record(info.operation, &runs, &problem);
         QVERIFY2(problem.trimmed().isEmpty(), (QByteArray(info.name) + ": " + problem).constData());
@@ -504,7 +508,7 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
                     .arg(planned.call.occurrence)
                     .arg(faultName(planned.fault),
                          QString::fromUtf8((result.outcome + ' ' + result.error).trimmed()),
-                         QString::fromUtf8(planned.call.line.mid(planned.call.line.indexOf(' ') + 1).left(160)));
+                         QString::fromUtf8(planned.call.line.left(160)));
             std::lock_guard guard(lock);
             if (!reached)
                 missed << where;
@@ -522,7 +526,7 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
     for (const QString &v : violations)
         qWarning().noquote() << "violation:" << v;
     qInfo().noquote() << QString("anomaly: %1 operations, %2 calls, %3 runs, %4 violations")
-                             .arg(std::size(operations))
+                             .arg(m_records.size())
                              .arg(calls)
                              .arg(runs)
                              .arg(violations.size());
