@@ -5,6 +5,7 @@
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
 #include "platform/clock.h"
+#include "transfer/leftoversweep.h"
 #include "transfer/panes.h"
 #include "window/commandrunner.h"
 #include "window/layouttable.h"
@@ -60,6 +61,9 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     m_runner = new CommandRunner(this, transfer::Panes(pane(1), pane(2)), heldDuringCommands);
     for (const auto &[control, object] : created)
         connectHandler(*control, object);
+
+    // What transfers that were killed left on the disks goes, on workers.
+    new transfer::LeftoverSweep(this);
 
     Drive1->setFocus();
     m_timers->start();
