@@ -3,6 +3,10 @@
 // reported, for tst_anomaly to trace and cut short under strace.
 //
 //   kelvarn-anomaly-driver copy|copy-replace|move|erase <source> [<target>]
+//   kelvarn-anomaly-driver sweep
+//
+// The second form does what the program does as it starts: it removes the
+// temporaries that transfers recorded and left behind.
 //
 // It prints "ready", then waits for SIG_GO; strace attaches meanwhile, so
 // that none of its own start-up counts among the calls strace numbers.
@@ -18,12 +22,13 @@
 //   SIG_CANCEL_HELD  the same, and the call then holds the process for
 //               longer than the window waits for a cancelled transfer, as a
 //               flush onto a slow stick does
-// Both handlers are set before the process forks, so it has them too; in
-// the driver's own main thread they do nothing.
+// The handlers are set before the process forks, so it has them too; in
+// the driver's own threads they do nothing.
 #include "platform/blockingcall.h"
 #include "platform/devices/fileinfo.h"
 #include "platform/devices/reader.h"
 #include "platform/fileops/fileops.h"
+#include "platform/fileops/temporaryrecord.h"
 #include "transfer/transferjob.h"
 
 #include <QCoreApplication>
@@ -51,6 +56,8 @@ constexpr int SIG_CANCEL_REQUEST = 44;
 constexpr int SIG_CANCEL_HELD = 45;
 
 pid_t g_mainThread = 0;
+pid_t g_driver = 0;
+bool g_erase = false;
 int g_cancelPipe[2] = {-1, -1};
 
 pid_t threadId()
@@ -58,9 +65,16 @@ pid_t threadId()
     return pid_t(::syscall(SYS_gettid));
 }
 
+// Whether the signal came to the operation: the transfer's process, or for
+// an erase the reader's worker, not the driver's own threads.
+bool inOperation()
+{
+    return g_erase ? threadId() != g_mainThread : ::getpid() != g_driver;
+}
+
 void onDie(int)
 {
-    if (threadId() != g_mainThread)
+    if (inOperation())
         ::kill(::getpid(), SIGKILL);
 }
 
@@ -68,7 +82,7 @@ void onDie(int)
 // has, so that the cancel has arrived before the process makes another call.
 void onCancel(int)
 {
-    if (threadId() == g_mainThread)
+    if (!inOperation())
         return;
     ::kill(::getppid(), SIG_CANCEL_REQUEST);
     sigset_t ack;
@@ -80,7 +94,7 @@ void onCancel(int)
 
 void onCancelHeld(int signal)
 {
-    if (threadId() == g_mainThread)
+    if (!inOperation())
         return;
     onCancel(signal);
     const timespec hold{0, 700'000'000}; // the window waits 500 ms
@@ -153,6 +167,8 @@ bool burn(const std::string &name, int count)
         {"access", [] { return ::syscall(SYS_access, "", 0); }},
         {"faccessat", [] { return ::syscall(SYS_faccessat, -1, "", 0); }},
         {"faccessat2", [] { return ::syscall(SYS_faccessat2, -1, "", 0, 0); }},
+        {"mkdir", [] { return ::syscall(SYS_mkdir, "", 0); }},
+        {"mkdirat", [] { return ::syscall(SYS_mkdirat, -1, "", 0); }},
         {"getcwd", [] { return ::syscall(SYS_getcwd, nullptr, 0); }},
         {"dup", [] { return ::syscall(SYS_dup, -1); }},
         {"close_range", [] { return ::syscall(SYS_close_range, ~0U, ~0U, 0); }},
@@ -182,17 +198,30 @@ bool burnAll(const QByteArray &list)
     return true;
 }
 
-void report(const char *outcome, const std::error_code &error, bool published)
+void report(const char *outcome, const std::error_code &error, bool published,
+            bool mayHavePublished)
 {
-    std::printf("outcome %s\npublished %d\nerror %s\n", outcome, int(published),
-                error ? error.message().c_str() : "");
+    std::printf("outcome %s\npublished %d\nmay-have-published %d\nerror %s\n", outcome,
+                int(published), int(mayHavePublished), error ? error.message().c_str() : "");
     std::fflush(stdout);
+}
+
+int sweep()
+{
+    const QByteArray directory = platform::recordDirectory();
+    for (const QByteArray &file : platform::recordFiles(directory))
+        platform::sweepRecord(file);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], "sweep") == 0) {
+        platform::allowBlockingInThisProcess();
+        return sweep();
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s copy|copy-replace|move|erase <source> [<target>]\n", argv[0]);
         return 2;
@@ -201,6 +230,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     platform::allowBlockingInThisProcess(); // only for the look at the target below
     g_mainThread = threadId();
+    g_driver = ::getpid();
+    g_erase = operation == "erase";
     if (::pipe2(g_cancelPipe, O_CLOEXEC) != 0)
         return 2;
     setHandler(SIG_DIE, onDie);
@@ -237,7 +268,7 @@ int main(int argc, char *argv[])
             &app, source,
             [source] { return !platform::removeFile(source); },
             [](std::optional<bool> removed) {
-                report(removed.value_or(false) ? "done" : "failed", {}, false);
+                report(removed.value_or(false) ? "done" : "failed", {}, false, false);
                 QCoreApplication::quit();
             });
         return app.exec();
@@ -254,7 +285,7 @@ int main(int argc, char *argv[])
     QObject::connect(&job, &transfer::TransferJob::finished, &app, [&job] {
         const std::error_code error = job.error();
         report(!error ? "done" : error == std::errc::operation_canceled ? "cancelled" : "failed",
-               error, job.isPublished());
+               error, job.isPublished(), job.mayHavePublished());
         QCoreApplication::quit();
     });
     QSocketNotifier cancelRequests(g_cancelPipe[0], QSocketNotifier::Read);

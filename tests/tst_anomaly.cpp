@@ -96,15 +96,16 @@ bool mayTakeLong(const QByteArray &call)
 // may not have reached the disk: a write to the pending file, a flush, or
 // the close of a named pending file (where network and FUSE file systems
 // report a failed write). After such a failure the job must not say done.
-bool refusesWrittenBytes(const Call &call)
+bool refusesWrittenBytes(const Call &call, const QByteArray &targetDirectory)
 {
     const QByteArray &line = call.line;
-    const bool pending = line.contains("/.kelvarn-") || line.contains("(deleted)");
+    const bool named = line.contains(targetDirectory + "/.kelvarn-");
+    const bool pending = named || line.contains(QByteArray(targetDirectory + "/#"));
     if (call.name == "fsync" || call.name == "fdatasync")
-        return true;
+        return line.contains(targetDirectory);
     if (call.name == "close")
-        return line.contains("/.kelvarn-") && !line.contains("(deleted)");
-    return writesBytes(call.name) && pending && !line.contains("pipe:");
+        return named && !line.contains("(deleted)");
+    return writesBytes(call.name) && pending;
 }
 
 const char *faultName(Fault f)
@@ -138,6 +139,7 @@ struct RunResult
 {
     QByteArray outcome; // done, cancelled, failed; empty when it said nothing
     bool published = false;
+    bool mayHavePublished = false; // it ended unexpectedly while publishing
     QByteArray error;
     QByteArray trace;
     QByteArray problem; // the run itself went wrong
@@ -177,11 +179,14 @@ private:
     {
         QByteArray source, target, oldTarget;
         QByteArrayList roots;
+        // Where its transfers record their temporaries ($XDG_STATE_HOME).
+        std::shared_ptr<TestDir> state = std::make_shared<TestDir>();
     };
     World makeWorld(Operation operation, int index) const;
     RunResult run(Operation operation, const World &world, const QStringList &straceOptions,
                   const QByteArray &burn, int *operationPid) const;
     QList<Call> record(Operation operation, int *runs, QByteArray *problem);
+    void sweepLeftovers(const World &world) const;
     QStringList check(Operation operation, const World &world, const Snapshot &before,
                       const RunResult &result, bool writeRefused) const;
 
@@ -252,6 +257,7 @@ RunResult TestAnomaly::run(Operation operation, const World &world, const QStrin
     QProcess driver;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KELVARN_BURN", QString::fromUtf8(burn));
+    environment.insert("XDG_STATE_HOME", QFile::decodeName(world.state->path()));
     driver.setProcessEnvironment(environment);
     QStringList arguments{info.driverMode, QFile::decodeName(world.source)};
     if (!world.target.isEmpty())
@@ -297,6 +303,8 @@ RunResult TestAnomaly::run(Operation operation, const World &world, const QStrin
             result.outcome = line.mid(8);
         else if (line.startsWith("published "))
             result.published = line.mid(10) == "1";
+        else if (line.startsWith("may-have-published "))
+            result.mayHavePublished = line.mid(19) == "1";
         else if (line.startsWith("error "))
             result.error = line.mid(6);
     }
@@ -314,6 +322,16 @@ RunResult TestAnomaly::run(Operation operation, const World &world, const QStrin
             most = count, *operationPid = thread;
     }
     return result;
+}
+
+void TestAnomaly::sweepLeftovers(const World &world) const
+{
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", QFile::decodeName(world.state->path()));
+    next.setProcessEnvironment(environment);
+    next.start(KELVARN_ANOMALY_DRIVER, {"sweep"});
+    next.waitForFinished(60000);
 }
 
 QStringList TestAnomaly::check(Operation operation, const World &world, const Snapshot &before,
@@ -372,7 +390,10 @@ QStringList TestAnomaly::check(Operation operation, const World &world, const Sn
         if (!sourceWhole || !targetAsBefore)
             violations << "said cancelled, but something changed";
     } else if (said == "failed") {
-        if (!sourceWhole)
+        // A transfer that failed once its copy had taken the name says so,
+        // and one that died while it published says that the copy may or
+        // may not stand: only the promise above holds then.
+        if (!sourceWhole && !result.published && !result.mayHavePublished)
             violations << "said failed, but the source is not whole";
     } else if (operation != Operation::Erase) {
         violations << "the job said nothing";
@@ -488,9 +509,16 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
                 run(planned.operation, world,
                     {"-e", "trace=" + QString::fromUtf8(name), "-e", "inject=" + QString::fromUtf8(inject)},
                     name + '=' + when, &pid);
-            QStringList found =
-                check(planned.operation, world, before, result,
-                      planned.fault == Fault::Error && refusesWrittenBytes(planned.call));
+            const QByteArray recorded = m_records.at(planned.operation).world.target;
+            const bool writeRefused =
+                planned.fault == Fault::Error
+                && refusesWrittenBytes(planned.call, recorded.left(recorded.lastIndexOf('/')));
+            QStringList found = check(planned.operation, world, before, result, writeRefused);
+            // A temporary the window could not remove goes at the next start.
+            if (found.filter("left behind").size() > 0) {
+                sweepLeftovers(world);
+                found = check(planned.operation, world, before, result, writeRefused);
+            }
             if (!result.problem.isEmpty())
                 found.prepend(QString::fromUtf8(result.problem));
             // The fault must have reached the operation's own call.
