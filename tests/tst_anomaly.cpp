@@ -98,7 +98,10 @@ bool mayTakeLong(const QByteArray &call)
 // report a failed write). After such a failure the job must not say done.
 bool refusesWrittenBytes(const Call &call, const QByteArray &targetDirectory)
 {
-    const QByteArray &line = call.line;
+    // The descriptor written to or closed, as strace -y names it: the
+    // first argument, the third of copy_file_range.
+    const QByteArrayList args = call.line.mid(call.line.indexOf('(') + 1).split(',');
+    const QByteArray line = args.value(call.name == "copy_file_range" ? 2 : 0);
     const bool named = line.contains(targetDirectory + "/.kelvarn-");
     const bool pending = named || line.contains(QByteArray(targetDirectory + "/#"));
     if (call.name == "fsync" || call.name == "fdatasync")
