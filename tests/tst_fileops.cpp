@@ -791,6 +791,7 @@ void TestFileOps::replaceOnlyWhatWasSeen()
 
     ino_t newcomerInode = 0;
     const QByteArray inPlace = "THE FILE THE USER SAW";
+    bool rewrote = false;
     const auto changeTarget = [&] {
         if (change == "replaced") {
             TestDir::writeFile(newcomer, "put there meanwhile");
@@ -801,7 +802,7 @@ void TestFileOps::replaceOnlyWhatWasSeen()
         } else if (change == "rewritten in place") {
             // Same size, same inode: only the modification time tells.
             const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
-            ::pwrite(fd, inPlace.constData(), size_t(inPlace.size()), 0);
+            rewrote = ::pwrite(fd, inPlace.constData(), size_t(inPlace.size()), 0) == inPlace.size();
             ::close(fd);
         } else if (change == "removed") {
             ::unlink(target.constData());
@@ -822,6 +823,7 @@ void TestFileOps::replaceOnlyWhatWasSeen()
         call(source, target, &progress, platform::Replace::Allowed, &*seen);
 
     QVERIFY(op == "move within" || changed);
+    QVERIFY(change != "rewritten in place" || rewrote);
     QCOMPARE(entries(directory), QByteArrayList{"f"});
     if (!refused) {
         QCOMPARE(result, std::error_code());
