@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPointer>
@@ -20,10 +21,12 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -169,7 +172,9 @@ private slots:
 private:
     // A copy of `source` onto `target`, in a process killed together with
     // its window's, so that its temporary and its record stay.
-    void leaveLeftover(const QByteArray &source, const QByteArray &target);
+    // `meanwhile` runs while both are held, before they die.
+    void leaveLeftover(const QByteArray &source, const QByteArray &target,
+                       const std::function<void()> &meanwhile = {});
     QString sentence(ProgressDialog *dialog) const { return dialog->findChild<QLabel *>()->text(); }
 
     TestDir m_home;
@@ -203,17 +208,26 @@ void TestOutcome::cleanup()
 void TestOutcome::cancelHeldAtTheFlush_data()
 {
     QTest::addColumn<bool>("moving");
-    QTest::newRow("a copy replacing a file") << false;
-    QTest::newRow("a move replacing a file") << true;
+    QTest::addColumn<int>("held"); // which fsync is held: the copy's own, or its directory's
+    QTest::addColumn<bool>("stops"); // whether the cancel comes in time to stop it
+
+    QTest::newRow("a copy replacing a file, at its flush") << false << 1 << true;
+    QTest::newRow("a move replacing a file, at its flush") << true << 1 << true;
+    QTest::newRow("a copy replacing a file, once it took the name") << false << 2 << false;
+    QTest::newRow("a move replacing a file, once it took the name") << true << 2 << false;
 }
 
-// The flush before the Replace is held for seconds, as on a slow stick, and
-// the user cancels during it: either nothing was replaced and the window
-// says nothing more (cancelled), or the Replace went through and the window
-// says so. Never "cancelled" with the old file gone or a moved source removed.
+// A flush of the Replace is held for seconds, as on a slow stick, and the
+// user cancels during it. Held before the copy takes the name, nothing is
+// replaced and the window says nothing more (cancelled). Held after, the
+// Replace goes through, and the window says that it is finishing, then that
+// the Replace was done. Never "cancelled" with the old file gone, nor with a
+// moved source removed.
 void TestOutcome::cancelHeldAtTheFlush()
 {
     QFETCH(bool, moving);
+    QFETCH(int, held);
+    QFETCH(bool, stops);
     REQUIRE_STICK(*m_stick);
     const QByteArray source = m_home.file("moving");
     QVERIFY(makeFile(source, bigSize));
@@ -231,14 +245,22 @@ void TestOutcome::cancelHeldAtTheFlush()
     const pid_t pid = newChild(before);
     QVERIFY(pid > 0);
 
-    // The first fsync, the copy's own before it replaces, waits 3 s.
-    Strace strace(pid, {"-e", "trace=fsync", "-e", "inject=fsync:delay_enter=3000000:when=1"});
+    Strace strace(pid, {"-e", "trace=fsync", "-e",
+                        QStringLiteral("inject=fsync:delay_enter=3000000:when=%1").arg(held)});
     if (!strace.attached())
         QSKIP(strace.reason().constData());
     QVERIFY2(flushing.isEmpty(), "the copy reached its flush before strace held it");
     QVERIFY(flushing.wait(60000));
+    // The directory's flush comes once the copy has its name.
+    if (held == 2)
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(QFile::decodeName(target)).size(), bigSize, 10000);
     QTRY_VERIFY(dialog && dialog->isVisible());
     QTest::keyClick(dialog, Qt::Key_Escape);
+    if (!stops) {
+        QTRY_COMPARE(dialog->findChild<QLabel *>("bytes")->text(),
+                     QStringLiteral("Too late to cancel: finishing what was begun..."));
+        QVERIFY(!job.isFinished());
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 30000);
     // Whatever the window said, the transfer's process has its last word
@@ -249,6 +271,7 @@ void TestOutcome::cancelHeldAtTheFlush()
         QCOMPARE(TestDir::readFile(target), old);
         QCOMPARE(hashOf(source), m_bigHash);
         QTRY_VERIFY(!dialog);
+        QVERIFY(stops);
         return;
     }
     QVERIFY2(!job.error(), job.error().message().c_str());
@@ -257,6 +280,7 @@ void TestOutcome::cancelHeldAtTheFlush()
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(sentence(dialog), moving ? QStringLiteral("It was too late to cancel: \u2068moving\u2069 was moved, and the file it replaced is gone.")
                                       : QStringLiteral("It was too late to cancel: \u2068moving\u2069 was copied, and the file it replaced is gone."));
+    QVERIFY(!stops);
 }
 
 void TestOutcome::killedMidway_data()
@@ -294,10 +318,14 @@ void TestOutcome::killedMidway()
         QVERIFY(makeFile(source, bigSize));
         target = disk.path() + "/big";
         QVERIFY(TestDir::writeFile(target, "OLD"));
-        QVERIFY(m_stick->stop());
     }
     const QByteArray directory = directoryOf(target);
     const QByteArrayList entries = TestDir::entries(directory);
+    // Under strace, the stick holds the transfer from its start until
+    // strace has it and the dialog shows, which a fast machine might not
+    // wait for otherwise.
+    if (!strace.isEmpty())
+        QVERIFY(m_stick->stop());
     transfer::TransferJob job(moving ? transfer::TransferJob::Kind::Move : transfer::TransferJob::Kind::Copy,
                               source, target, where == "disk" ? platform::Replace::Allowed : platform::Replace::Never);
     QWidget window;
@@ -312,12 +340,14 @@ void TestOutcome::killedMidway()
     std::optional<Strace> tracer;
     if (!strace.isEmpty()) {
         tracer.emplace(pid, strace);
+        QTRY_VERIFY(dialog && dialog->isVisible());
         m_stick->resume();
         if (!tracer->attached())
             QSKIP(tracer->reason().constData());
     } else {
         QVERIFY(progressed.wait(60000));
         QTRY_VERIFY(!temporaries(directory).isEmpty());
+        QTRY_VERIFY(dialog && dialog->isVisible());
         QVERIFY(::kill(pid, SIGKILL) == 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 60000);
@@ -367,7 +397,8 @@ void TestOutcome::stopSignalsCancel()
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
 }
 
-void TestOutcome::leaveLeftover(const QByteArray &source, const QByteArray &target)
+void TestOutcome::leaveLeftover(const QByteArray &source, const QByteArray &target,
+                                const std::function<void()> &meanwhile)
 {
     QProcess copy;
     copy.start(QCoreApplication::applicationFilePath(),
@@ -377,11 +408,14 @@ void TestOutcome::leaveLeftover(const QByteArray &source, const QByteArray &targ
     QVERIFY(transfer > 0);
     // The window first, held so that it does nothing, then its transfer.
     QVERIFY(stopProcess(pid_t(copy.processId())));
+    if (meanwhile) {
+        QVERIFY(stopProcess(transfer));
+        meanwhile();
+    }
     QVERIFY(::kill(transfer, SIGKILL) == 0);
     copy.kill();
     QVERIFY(copy.waitForFinished(10000));
     QTRY_VERIFY(!running(transfer));
-    QCOMPARE(temporaries(directoryOf(target)).size(), 1);
 }
 
 // Killed with the window that followed it, the transfer leaves its temporary;
@@ -392,6 +426,7 @@ void TestOutcome::leftoverSweptAtStart()
     leaveLeftover(m_home.file("big"), m_stick->path() + "/big");
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(temporaries(m_stick->path()).size(), 1);
     QVERIFY(TestDir::writeFile(m_stick->path() + "/.kelvarn-unrecorded.part", "not ours to remove"));
     QCOMPARE(TestDir::entries(m_records).size(), 1);
 
@@ -400,21 +435,33 @@ void TestOutcome::leftoverSweptAtStart()
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
 }
 
-// The same, once the window runs: a drive that appears is swept, since a
-// stick that comes back may hold what a transfer left on it.
+// The same while the window runs, for a stick pulled as its transfer was
+// killed: its temporary stays recorded while the stick is away, and goes
+// once it is plugged in again. The stick is a second mount of one FAT file
+// system, which keeps its device number as a plugged stick's block device does.
 void TestOutcome::leftoverSweptWhenADriveAppears()
 {
     REQUIRE_STICK(*m_stick);
+    TestDir point;
+    const auto plug = [&] {
+        return ::mount(m_stick->path().constData(), point.path().constData(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    const auto pull = [&] { ::umount2(point.path().constData(), MNT_DETACH); };
+    if (!plug())
+        QSKIP("bind mounts are not permitted here (needs root or CAP_SYS_ADMIN)");
     MainWindow window;
-    leaveLeftover(m_home.file("big"), m_stick->path() + "/big");
-    if (QTest::currentTestFailed())
+    leaveLeftover(m_home.file("big"), point.file("big"), pull);
+    if (QTest::currentTestFailed()) {
+        pull();
         return;
+    }
     QCOMPARE(temporaries(m_stick->path()).size(), 1);
+    QCOMPARE(TestDir::entries(m_records).size(), 1);
 
-    TestMount drive;
-    REQUIRE_MOUNT(drive);
+    QVERIFY(plug());
     QTRY_COMPARE(TestDir::entries(m_stick->path()), QByteArrayList{});
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
+    pull();
 }
 
 void TestOutcome::recordsSwept_data()

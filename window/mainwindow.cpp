@@ -8,6 +8,7 @@
 #include "transfer/leftoversweep.h"
 #include "transfer/panes.h"
 #include "window/commandrunner.h"
+#include "window/focusring.h"
 #include "window/layouttable.h"
 #include "window/timergroup.h"
 
@@ -31,7 +32,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_timers(new TimerGroup(clock, this))
+    , m_timers(new TimerGroup(clock, TimerGroup::Beat::WallSecond, this))
 {
     setObjectName(QStringLiteral("KV"));
     setWindowTitle(QStringLiteral("Kelvarn"));
@@ -62,6 +63,7 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     for (const auto &[control, object] : created)
         connectHandler(*control, object);
 
+    new FocusRing(this);
     // What transfers that were killed left on the disks goes, on workers.
     new transfer::LeftoverSweep(this);
 
@@ -88,6 +90,8 @@ QObject *MainWindow::create(const Control &control)
     // reader reads out; what that text is goes into its description.
     if (control.kind == Kind::Label)
         widget->setAccessibleDescription(layout::kindName(control.kind));
+    else if (control.kind == Kind::DriveList)
+        static_cast<DriveList *>(widget)->setSpokenName(layout::spokenName(control));
     else
         widget->setAccessibleName(layout::spokenName(control));
     return widget;

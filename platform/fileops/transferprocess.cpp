@@ -417,11 +417,16 @@ void TransferProcess::stoppedUnexpectedly()
 
 void TransferProcess::reap()
 {
-    if (::waitpid(m_pid, nullptr, WNOHANG) != 0) {
-        m_exitNotifier->setEnabled(false);
-        m_pid = -1;
-        m_pidfd.reset();
-    }
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == 0)
+        return;
+    m_exitNotifier->setEnabled(false);
+    // Killed before it could tell of a record it had written: the record
+    // goes, with what it names, now that the process is gone for sure.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        sweepRecordsLater(m_pid);
+    m_pid = -1;
+    m_pidfd.reset();
 }
 
 void TransferProcess::end(std::error_code error)
