@@ -175,6 +175,9 @@ bool burn(const std::string &name, int count)
         {"eventfd2", [] { return ::syscall(SYS_eventfd2, 0, -1); }},
         {"pipe2", [] { return ::syscall(SYS_pipe2, nullptr, -1); }},
         {"pidfd_open", [] { return ::syscall(SYS_pidfd_open, 0, -1); }},
+        {"inotify_init1", [] { return ::syscall(SYS_inotify_init1, -1); }},
+        {"inotify_add_watch", [] { return ::syscall(SYS_inotify_add_watch, -1, "", 0); }},
+        {"inotify_rm_watch", [] { return ::syscall(SYS_inotify_rm_watch, -1, 0); }},
     };
     const auto call = calls.find(name);
     if (call == calls.end())

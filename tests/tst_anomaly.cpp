@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <ftw.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -137,6 +138,13 @@ void snapshotInto(const QByteArray &directory, Snapshot &into)
     }
 }
 
+void removeTree(const QByteArray &path)
+{
+    ::nftw(path.constData(), [](const char *entry, const struct stat *, int, FTW *) {
+        return ::remove(entry);
+    }, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+}
+
 // What the driver said, and what strace saw.
 struct RunResult
 {
@@ -182,6 +190,8 @@ private:
     {
         QByteArray source, target, oldTarget;
         QByteArrayList roots;
+        // Empty when the world stands as planned; else what could not be made.
+        QByteArray problem;
         // Where its transfers record their temporaries ($XDG_STATE_HOME).
         std::shared_ptr<TestDir> state = std::make_shared<TestDir>();
     };
@@ -243,10 +253,13 @@ TestAnomaly::World TestAnomaly::makeWorld(Operation operation, int index) const
     case Operation::Erase:
         break;
     }
-    TestDir::writeFile(world.source, m_content);
+    // A source cut short by a full disk would show as a fault of the run.
+    if (!TestDir::writeFile(world.source, m_content))
+        world.problem = "the test could not write its source: " + world.source;
     if (operation == Operation::CopyReplacing) {
         world.oldTarget = "the file the user chose to replace";
-        TestDir::writeFile(world.target, world.oldTarget);
+        if (!TestDir::writeFile(world.target, world.oldTarget))
+            world.problem = "the test could not write the old target: " + world.target;
     }
     return world;
 }
@@ -410,7 +423,7 @@ QList<Call> TestAnomaly::record(Operation operation, int *runs, QByteArray *prob
     int pid = 0;
     const RunResult result = run(operation, world, {"-e", "trace=" + tracedCalls}, {}, &pid);
     ++*runs;
-    *problem = result.problem;
+    *problem = world.problem + result.problem;
     QList<Call> calls;
     std::map<QByteArray, int> seen;
     const QByteArray prefix = QByteArray::number(pid) + ' ';
@@ -524,6 +537,12 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
             }
             if (!result.problem.isEmpty())
                 found.prepend(QString::fromUtf8(result.problem));
+            if (!world.problem.isEmpty())
+                found.prepend(QString::fromUtf8(world.problem));
+            // Each run's files go once it is checked: the runs together
+            // would fill the small disks they are made on.
+            for (const QByteArray &root : world.roots)
+                removeTree(root);
             // The fault must have reached the operation's own call.
             bool reached = false;
             for (const QByteArray &line : result.trace.split('\n')) {
