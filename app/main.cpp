@@ -1,3 +1,4 @@
+#include "window/language.h"
 #include "window/mainwindow.h"
 #include "kelvarnversion.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QIcon icon(QStringLiteral(":/icons/kelvarn-16.png"));
     icon.addFile(QStringLiteral(":/icons/kelvarn-32.png"));
     QApplication::setWindowIcon(icon);
+    const Language language;
 
     MainWindow window;
     window.show();

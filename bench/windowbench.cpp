@@ -6,6 +6,7 @@
 #include "benchutil.h"
 #include "windowshown.h"
 
+#include "window/language.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ constexpr int rounds = 15;
 int showWindow(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const Language language;
     MainWindow window;
     new bench::QuitWhenShown(&window);
     window.show();

@@ -5,6 +5,7 @@
 #include "navigation/filelist.h"
 #include "navigation/messagebox.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 
@@ -16,7 +17,8 @@ void driveStep(const Pane &pane)
     QPointer<QWidget> window = pane.drive->window();
     pane.dir->setPath(pane.drive->drive(), [window](ReadEnd end) {
         if (end == ReadEnd::Failed && window)
-            showMessage(window, QStringLiteral("KV"), QStringLiteral("Device Is Not Ready!"));
+            showMessage(window, QStringLiteral("KV"),
+                        QCoreApplication::translate("navigation", "Device Is Not Ready!"));
     });
 }
 

@@ -14,40 +14,41 @@ namespace transfer {
 
 namespace {
 
-QString tr(const char *text)
+// The context that translators see these sentences in.
+struct Failure
 {
-    return QCoreApplication::translate("transfer::failureSentence", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(transfer::Failure)
+};
 
 // Why, as a user would say it of a disk.
 QString reason(std::error_code error)
 {
     if (error == platform::TransferError::SourceChanged)
-        return tr("it changed while it was being copied");
+        return Failure::tr("it changed while it was being copied");
     if (error == platform::TransferError::TargetChanged)
-        return tr("another file now stands where it was to go");
+        return Failure::tr("another file now stands where it was to go");
     if (error.category() != std::generic_category())
         return QString::fromStdString(error.message());
     switch (error.value()) {
     case ENOSPC:
     case EDQUOT:
-        return tr("the disk is full");
+        return Failure::tr("the disk is full");
     case EROFS:
-        return tr("the disk is read-only");
+        return Failure::tr("the disk is read-only");
     case EACCES:
     case EPERM:
-        return tr("permission was denied");
+        return Failure::tr("permission was denied");
     case ENODEV:
     case ENXIO:
-        return tr("the drive is no longer there");
+        return Failure::tr("the drive is no longer there");
     case ENOENT:
-        return tr("it is no longer there");
+        return Failure::tr("it is no longer there");
     case EEXIST:
-        return tr("a file of that name appeared meanwhile");
+        return Failure::tr("a file of that name appeared meanwhile");
     case EIO:
-        return tr("the disk reported an error");
+        return Failure::tr("the disk reported an error");
     case EFBIG:
-        return tr("the file is too large for the disk");
+        return Failure::tr("the file is too large for the disk");
     default:
         return QString::fromStdString(error.message());
     }
@@ -61,11 +62,12 @@ QString failureSentence(const TransferJob &job)
     if (!error || error == std::errc::operation_canceled)
         return {};
     const QString name = navigation::isolated(navigation::shownName(platform::splitPath(job.source()).base));
+    //: %1 is the file's name, %2 the reason, as in "the disk is full".
     if (job.isPublished())
-        return tr("%1 was copied, but the original could not be removed: %2.").arg(name, reason(error));
+        return Failure::tr("%1 was copied, but the original could not be removed: %2.").arg(name, reason(error));
     if (job.kind() == TransferJob::Kind::Copy)
-        return tr("%1 was not copied: %2.").arg(name, reason(error));
-    return tr("%1 was not moved: %2.").arg(name, reason(error));
+        return Failure::tr("%1 was not copied: %2.").arg(name, reason(error));
+    return Failure::tr("%1 was not moved: %2.").arg(name, reason(error));
 }
 
 } // namespace transfer
