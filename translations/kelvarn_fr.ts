@@ -5,31 +5,31 @@
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Copie de %1</translation>
     </message>
     <message>
         <source>Moving %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacement de %1</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulation…</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 sur %2</translation>
     </message>
     <message>
         <source>Writing the last bytes to the disk...</source>
-        <translation type="unfinished"></translation>
+        <translation>Écriture des derniers octets sur le disque…</translation>
     </message>
 </context>
 <context>
@@ -37,138 +37,138 @@
     <message>
         <source>Copy</source>
         <comment>verb, button: copies the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>Copier</translation>
     </message>
     <message>
         <source>Move</source>
         <comment>verb, button: moves the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>Déplacer</translation>
     </message>
     <message>
         <source>Erase</source>
         <comment>verb, button: deletes the selected file</comment>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
         <comment>button: ends the program; &amp; marks the access key</comment>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quitter</translation>
     </message>
     <message>
         <source>drive list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste des lecteurs</translation>
     </message>
     <message>
         <source>directory list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste des dossiers</translation>
     </message>
     <message>
         <source>file list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste des fichiers</translation>
     </message>
     <message>
         <source>Time and date</source>
-        <translation type="unfinished"></translation>
+        <translation>Heure et date</translation>
     </message>
     <message>
         <source>Left pane %1</source>
         <extracomment>What a screen reader says for a control of the left pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, volet gauche</translation>
     </message>
     <message>
         <source>Right pane %1</source>
         <extracomment>What a screen reader says for a control of the right pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, volet droit</translation>
     </message>
 </context>
 <context>
     <name>navigation</name>
     <message>
         <source>Device Is Not Ready!</source>
-        <translation type="unfinished"></translation>
+        <translation>Le périphérique n’est pas prêt&#x202f;!</translation>
     </message>
 </context>
 <context>
     <name>transfer::Failure</name>
     <message>
         <source>it changed while it was being copied</source>
-        <translation type="unfinished"></translation>
+        <translation>il a été modifié pendant la copie</translation>
     </message>
     <message>
         <source>another file now stands where it was to go</source>
-        <translation type="unfinished"></translation>
+        <translation>un autre fichier occupe désormais sa destination</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>le disque est plein</translation>
     </message>
     <message>
         <source>the disk is read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>le disque est en lecture seule</translation>
     </message>
     <message>
         <source>permission was denied</source>
-        <translation type="unfinished"></translation>
+        <translation>l’accès a été refusé</translation>
     </message>
     <message>
         <source>the drive is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>le lecteur n’est plus là</translation>
     </message>
     <message>
         <source>it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>il n’est plus là</translation>
     </message>
     <message>
         <source>a file of that name appeared meanwhile</source>
-        <translation type="unfinished"></translation>
+        <translation>un fichier de ce nom est apparu entre-temps</translation>
     </message>
     <message>
         <source>the disk reported an error</source>
-        <translation type="unfinished"></translation>
+        <translation>le disque a signalé une erreur</translation>
     </message>
     <message>
         <source>the file is too large for the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>le fichier est trop volumineux pour le disque</translation>
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
         <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 a été copié, mais l’original n’a pas pu être supprimé&#xa0;: %2.</translation>
     </message>
     <message>
         <source>%1 was not copied: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n’a pas été copié&#xa0;: %2.</translation>
     </message>
     <message>
         <source>%1 was not moved: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n’a pas été déplacé&#xa0;: %2.</translation>
     </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
     <message>
         <source>%1 bytes, modified %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 octets, modifié le %2</translation>
     </message>
     <message>
         <source>The new file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nouveau fichier est plus récent.</translation>
     </message>
     <message>
         <source>The existing file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier existant est plus récent.</translation>
     </message>
     <message>
         <source>Both files were last modified at the same time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les deux fichiers ont été modifiés pour la dernière fois au même moment.</translation>
     </message>
     <message>
         <source>Replace file?</source>
-        <translation type="unfinished"></translation>
+        <translation>Remplacer le fichier&#x202f;?</translation>
     </message>
     <message>
         <source>A file named &quot;%1&quot; already exists in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un fichier nommé «&#xa0;%1&#xa0;» existe déjà dans %2.</translation>
     </message>
     <message>
         <source>Existing: %1
@@ -176,15 +176,19 @@ New: %2
 %3
 
 Replace it with the new one?</source>
-        <translation type="unfinished"></translation>
+        <translation>Existant&#xa0;: %1
+Nouveau&#xa0;: %2
+%3
+
+Le remplacer par le nouveau&#x202f;?</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Remplacer</translation>
     </message>
     <message>
         <source>&amp;Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ignorer</translation>
     </message>
 </context>
 </TS>

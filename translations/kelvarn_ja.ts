@@ -5,31 +5,31 @@
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 をコピー中</translation>
     </message>
     <message>
         <source>Moving %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 を移動中</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>キャンセル</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>閉じる</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>キャンセル中…</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 / %2</translation>
     </message>
     <message>
         <source>Writing the last bytes to the disk...</source>
-        <translation type="unfinished"></translation>
+        <translation>最後のデータをディスクに書き込んでいます…</translation>
     </message>
 </context>
 <context>
@@ -37,138 +37,138 @@
     <message>
         <source>Copy</source>
         <comment>verb, button: copies the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>コピー</translation>
     </message>
     <message>
         <source>Move</source>
         <comment>verb, button: moves the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>移動</translation>
     </message>
     <message>
         <source>Erase</source>
         <comment>verb, button: deletes the selected file</comment>
-        <translation type="unfinished"></translation>
+        <translation>削除</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
         <comment>button: ends the program; &amp; marks the access key</comment>
-        <translation type="unfinished"></translation>
+        <translation>終了(&amp;X)</translation>
     </message>
     <message>
         <source>drive list</source>
-        <translation type="unfinished"></translation>
+        <translation>ドライブ一覧</translation>
     </message>
     <message>
         <source>directory list</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー一覧</translation>
     </message>
     <message>
         <source>file list</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル一覧</translation>
     </message>
     <message>
         <source>Time and date</source>
-        <translation type="unfinished"></translation>
+        <translation>時刻と日付</translation>
     </message>
     <message>
         <source>Left pane %1</source>
         <extracomment>What a screen reader says for a control of the left pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>左ペインの%1</translation>
     </message>
     <message>
         <source>Right pane %1</source>
         <extracomment>What a screen reader says for a control of the right pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>右ペインの%1</translation>
     </message>
 </context>
 <context>
     <name>navigation</name>
     <message>
         <source>Device Is Not Ready!</source>
-        <translation type="unfinished"></translation>
+        <translation>デバイスの準備ができていません！</translation>
     </message>
 </context>
 <context>
     <name>transfer::Failure</name>
     <message>
         <source>it changed while it was being copied</source>
-        <translation type="unfinished"></translation>
+        <translation>コピー中に変更されました</translation>
     </message>
     <message>
         <source>another file now stands where it was to go</source>
-        <translation type="unfinished"></translation>
+        <translation>移動先に別のファイルが置かれました</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>ディスクがいっぱいです</translation>
     </message>
     <message>
         <source>the disk is read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>ディスクは読み取り専用です</translation>
     </message>
     <message>
         <source>permission was denied</source>
-        <translation type="unfinished"></translation>
+        <translation>アクセスが拒否されました</translation>
     </message>
     <message>
         <source>the drive is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>ドライブが見つかりません</translation>
     </message>
     <message>
         <source>it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルが見つかりません</translation>
     </message>
     <message>
         <source>a file of that name appeared meanwhile</source>
-        <translation type="unfinished"></translation>
+        <translation>その間に同じ名前のファイルが作成されました</translation>
     </message>
     <message>
         <source>the disk reported an error</source>
-        <translation type="unfinished"></translation>
+        <translation>ディスクがエラーを報告しました</translation>
     </message>
     <message>
         <source>the file is too large for the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルがディスクに対して大きすぎます</translation>
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
         <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 はコピーされましたが、元のファイルを削除できませんでした：%2。</translation>
     </message>
     <message>
         <source>%1 was not copied: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 はコピーされませんでした：%2。</translation>
     </message>
     <message>
         <source>%1 was not moved: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 は移動されませんでした：%2。</translation>
     </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
     <message>
         <source>%1 bytes, modified %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 バイト、更新日時 %2</translation>
     </message>
     <message>
         <source>The new file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>新しいファイルの方が新しいです。</translation>
     </message>
     <message>
         <source>The existing file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>既存のファイルの方が新しいです。</translation>
     </message>
     <message>
         <source>Both files were last modified at the same time.</source>
-        <translation type="unfinished"></translation>
+        <translation>両方のファイルの最終更新日時は同じです。</translation>
     </message>
     <message>
         <source>Replace file?</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルを置き換えますか？</translation>
     </message>
     <message>
         <source>A file named &quot;%1&quot; already exists in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」という名前のファイルは %2 に既に存在します。</translation>
     </message>
     <message>
         <source>Existing: %1
@@ -176,15 +176,19 @@ New: %2
 %3
 
 Replace it with the new one?</source>
-        <translation type="unfinished"></translation>
+        <translation>既存：%1
+新規：%2
+%3
+
+新しいファイルで置き換えますか？</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>置き換え(&amp;R)</translation>
     </message>
     <message>
         <source>&amp;Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>スキップ(&amp;S)</translation>
     </message>
 </context>
 </TS>

@@ -5,31 +5,31 @@
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopiowanie %1</translation>
     </message>
     <message>
         <source>Moving %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Przenoszenie %1</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamknij</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Anulowanie…</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 z %2</translation>
     </message>
     <message>
         <source>Writing the last bytes to the disk...</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapisywanie ostatnich bajtów na dysk…</translation>
     </message>
 </context>
 <context>
@@ -37,138 +37,138 @@
     <message>
         <source>Copy</source>
         <comment>verb, button: copies the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>Kopiuj</translation>
     </message>
     <message>
         <source>Move</source>
         <comment>verb, button: moves the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>Przenieś</translation>
     </message>
     <message>
         <source>Erase</source>
         <comment>verb, button: deletes the selected file</comment>
-        <translation type="unfinished"></translation>
+        <translation>Usuń</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
         <comment>button: ends the program; &amp; marks the access key</comment>
-        <translation type="unfinished"></translation>
+        <translation>Za&amp;kończ</translation>
     </message>
     <message>
         <source>drive list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista napędów</translation>
     </message>
     <message>
         <source>directory list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista katalogów</translation>
     </message>
     <message>
         <source>file list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista plików</translation>
     </message>
     <message>
         <source>Time and date</source>
-        <translation type="unfinished"></translation>
+        <translation>Godzina i data</translation>
     </message>
     <message>
         <source>Left pane %1</source>
         <extracomment>What a screen reader says for a control of the left pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, lewy panel</translation>
     </message>
     <message>
         <source>Right pane %1</source>
         <extracomment>What a screen reader says for a control of the right pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, prawy panel</translation>
     </message>
 </context>
 <context>
     <name>navigation</name>
     <message>
         <source>Device Is Not Ready!</source>
-        <translation type="unfinished"></translation>
+        <translation>Urządzenie nie jest gotowe!</translation>
     </message>
 </context>
 <context>
     <name>transfer::Failure</name>
     <message>
         <source>it changed while it was being copied</source>
-        <translation type="unfinished"></translation>
+        <translation>zmienił się podczas kopiowania</translation>
     </message>
     <message>
         <source>another file now stands where it was to go</source>
-        <translation type="unfinished"></translation>
+        <translation>w miejscu docelowym jest teraz inny plik</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>dysk jest pełny</translation>
     </message>
     <message>
         <source>the disk is read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>dysk jest tylko do odczytu</translation>
     </message>
     <message>
         <source>permission was denied</source>
-        <translation type="unfinished"></translation>
+        <translation>odmowa dostępu</translation>
     </message>
     <message>
         <source>the drive is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>napędu już nie ma</translation>
     </message>
     <message>
         <source>it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>już go nie ma</translation>
     </message>
     <message>
         <source>a file of that name appeared meanwhile</source>
-        <translation type="unfinished"></translation>
+        <translation>w międzyczasie pojawił się plik o tej nazwie</translation>
     </message>
     <message>
         <source>the disk reported an error</source>
-        <translation type="unfinished"></translation>
+        <translation>dysk zgłosił błąd</translation>
     </message>
     <message>
         <source>the file is too large for the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>plik jest za duży dla tego dysku</translation>
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
         <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Plik %1 został skopiowany, ale nie udało się usunąć oryginału: %2.</translation>
     </message>
     <message>
         <source>%1 was not copied: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik %1 nie został skopiowany: %2.</translation>
     </message>
     <message>
         <source>%1 was not moved: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik %1 nie został przeniesiony: %2.</translation>
     </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
     <message>
         <source>%1 bytes, modified %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 B, zmodyfikowano %2</translation>
     </message>
     <message>
         <source>The new file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nowy plik jest nowszy.</translation>
     </message>
     <message>
         <source>The existing file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Istniejący plik jest nowszy.</translation>
     </message>
     <message>
         <source>Both files were last modified at the same time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Oba pliki zostały ostatnio zmodyfikowane w tym samym czasie.</translation>
     </message>
     <message>
         <source>Replace file?</source>
-        <translation type="unfinished"></translation>
+        <translation>Zastąpić plik?</translation>
     </message>
     <message>
         <source>A file named &quot;%1&quot; already exists in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plik o nazwie „%1” już istnieje w %2.</translation>
     </message>
     <message>
         <source>Existing: %1
@@ -176,15 +176,19 @@ New: %2
 %3
 
 Replace it with the new one?</source>
-        <translation type="unfinished"></translation>
+        <translation>Istniejący: %1
+Nowy: %2
+%3
+
+Zastąpić go nowym?</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Zastąp</translation>
     </message>
     <message>
         <source>&amp;Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Pomiń</translation>
     </message>
 </context>
 </TS>

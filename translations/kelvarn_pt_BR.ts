@@ -5,31 +5,31 @@
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiando %1</translation>
     </message>
     <message>
         <source>Moving %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Movendo %1</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fechar</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelando…</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de %2</translation>
     </message>
     <message>
         <source>Writing the last bytes to the disk...</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravando os últimos bytes no disco…</translation>
     </message>
 </context>
 <context>
@@ -37,138 +37,138 @@
     <message>
         <source>Copy</source>
         <comment>verb, button: copies the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>Copiar</translation>
     </message>
     <message>
         <source>Move</source>
         <comment>verb, button: moves the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>Mover</translation>
     </message>
     <message>
         <source>Erase</source>
         <comment>verb, button: deletes the selected file</comment>
-        <translation type="unfinished"></translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
         <comment>button: ends the program; &amp; marks the access key</comment>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Sair</translation>
     </message>
     <message>
         <source>drive list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de unidades</translation>
     </message>
     <message>
         <source>directory list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de pastas</translation>
     </message>
     <message>
         <source>file list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de arquivos</translation>
     </message>
     <message>
         <source>Time and date</source>
-        <translation type="unfinished"></translation>
+        <translation>Hora e data</translation>
     </message>
     <message>
         <source>Left pane %1</source>
         <extracomment>What a screen reader says for a control of the left pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, painel esquerdo</translation>
     </message>
     <message>
         <source>Right pane %1</source>
         <extracomment>What a screen reader says for a control of the right pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, painel direito</translation>
     </message>
 </context>
 <context>
     <name>navigation</name>
     <message>
         <source>Device Is Not Ready!</source>
-        <translation type="unfinished"></translation>
+        <translation>O dispositivo não está pronto!</translation>
     </message>
 </context>
 <context>
     <name>transfer::Failure</name>
     <message>
         <source>it changed while it was being copied</source>
-        <translation type="unfinished"></translation>
+        <translation>ele foi alterado durante a cópia</translation>
     </message>
     <message>
         <source>another file now stands where it was to go</source>
-        <translation type="unfinished"></translation>
+        <translation>outro arquivo agora ocupa o seu destino</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>o disco está cheio</translation>
     </message>
     <message>
         <source>the disk is read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>o disco é somente leitura</translation>
     </message>
     <message>
         <source>permission was denied</source>
-        <translation type="unfinished"></translation>
+        <translation>a permissão foi negada</translation>
     </message>
     <message>
         <source>the drive is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>a unidade não está mais presente</translation>
     </message>
     <message>
         <source>it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>ele não está mais presente</translation>
     </message>
     <message>
         <source>a file of that name appeared meanwhile</source>
-        <translation type="unfinished"></translation>
+        <translation>um arquivo com esse nome apareceu nesse meio-tempo</translation>
     </message>
     <message>
         <source>the disk reported an error</source>
-        <translation type="unfinished"></translation>
+        <translation>o disco relatou um erro</translation>
     </message>
     <message>
         <source>the file is too large for the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>o arquivo é grande demais para o disco</translation>
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
         <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 foi copiado, mas o original não pôde ser removido: %2.</translation>
     </message>
     <message>
         <source>%1 was not copied: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 não foi copiado: %2.</translation>
     </message>
     <message>
         <source>%1 was not moved: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 não foi movido: %2.</translation>
     </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
     <message>
         <source>%1 bytes, modified %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 bytes, modificado em %2</translation>
     </message>
     <message>
         <source>The new file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>O arquivo novo é mais recente.</translation>
     </message>
     <message>
         <source>The existing file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>O arquivo existente é mais recente.</translation>
     </message>
     <message>
         <source>Both files were last modified at the same time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Os dois arquivos foram modificados pela última vez no mesmo momento.</translation>
     </message>
     <message>
         <source>Replace file?</source>
-        <translation type="unfinished"></translation>
+        <translation>Substituir arquivo?</translation>
     </message>
     <message>
         <source>A file named &quot;%1&quot; already exists in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Já existe um arquivo chamado “%1” em %2.</translation>
     </message>
     <message>
         <source>Existing: %1
@@ -176,15 +176,19 @@ New: %2
 %3
 
 Replace it with the new one?</source>
-        <translation type="unfinished"></translation>
+        <translation>Existente: %1
+Novo: %2
+%3
+
+Substituí-lo pelo novo?</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Substituir</translation>
     </message>
     <message>
         <source>&amp;Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Pular</translation>
     </message>
 </context>
 </TS>

@@ -5,31 +5,31 @@
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>
-        <translation type="unfinished"></translation>
+        <translation>正在复制 %1</translation>
     </message>
     <message>
         <source>Moving %1</source>
-        <translation type="unfinished"></translation>
+        <translation>正在移动 %1</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在取消…</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1，共 %2</translation>
     </message>
     <message>
         <source>Writing the last bytes to the disk...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在将最后的数据写入磁盘…</translation>
     </message>
 </context>
 <context>
@@ -37,138 +37,138 @@
     <message>
         <source>Copy</source>
         <comment>verb, button: copies the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>复制</translation>
     </message>
     <message>
         <source>Move</source>
         <comment>verb, button: moves the selected file into the other pane&apos;s directory</comment>
-        <translation type="unfinished"></translation>
+        <translation>移动</translation>
     </message>
     <message>
         <source>Erase</source>
         <comment>verb, button: deletes the selected file</comment>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
         <comment>button: ends the program; &amp; marks the access key</comment>
-        <translation type="unfinished"></translation>
+        <translation>退出(&amp;X)</translation>
     </message>
     <message>
         <source>drive list</source>
-        <translation type="unfinished"></translation>
+        <translation>驱动器列表</translation>
     </message>
     <message>
         <source>directory list</source>
-        <translation type="unfinished"></translation>
+        <translation>文件夹列表</translation>
     </message>
     <message>
         <source>file list</source>
-        <translation type="unfinished"></translation>
+        <translation>文件列表</translation>
     </message>
     <message>
         <source>Time and date</source>
-        <translation type="unfinished"></translation>
+        <translation>时间和日期</translation>
     </message>
     <message>
         <source>Left pane %1</source>
         <extracomment>What a screen reader says for a control of the left pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>左侧窗格 %1</translation>
     </message>
     <message>
         <source>Right pane %1</source>
         <extracomment>What a screen reader says for a control of the right pane: %1 is its caption or kind.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>右侧窗格 %1</translation>
     </message>
 </context>
 <context>
     <name>navigation</name>
     <message>
         <source>Device Is Not Ready!</source>
-        <translation type="unfinished"></translation>
+        <translation>设备未就绪！</translation>
     </message>
 </context>
 <context>
     <name>transfer::Failure</name>
     <message>
         <source>it changed while it was being copied</source>
-        <translation type="unfinished"></translation>
+        <translation>复制过程中文件被修改</translation>
     </message>
     <message>
         <source>another file now stands where it was to go</source>
-        <translation type="unfinished"></translation>
+        <translation>目标位置现在已有另一个文件</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>磁盘已满</translation>
     </message>
     <message>
         <source>the disk is read-only</source>
-        <translation type="unfinished"></translation>
+        <translation>磁盘为只读</translation>
     </message>
     <message>
         <source>permission was denied</source>
-        <translation type="unfinished"></translation>
+        <translation>权限被拒绝</translation>
     </message>
     <message>
         <source>the drive is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>驱动器已不存在</translation>
     </message>
     <message>
         <source>it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>文件已不存在</translation>
     </message>
     <message>
         <source>a file of that name appeared meanwhile</source>
-        <translation type="unfinished"></translation>
+        <translation>在此期间出现了同名文件</translation>
     </message>
     <message>
         <source>the disk reported an error</source>
-        <translation type="unfinished"></translation>
+        <translation>磁盘报告了错误</translation>
     </message>
     <message>
         <source>the file is too large for the disk</source>
-        <translation type="unfinished"></translation>
+        <translation>文件对该磁盘而言过大</translation>
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
         <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 已复制，但无法删除原文件：%2。</translation>
     </message>
     <message>
         <source>%1 was not copied: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 未复制：%2。</translation>
     </message>
     <message>
         <source>%1 was not moved: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 未移动：%2。</translation>
     </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
     <message>
         <source>%1 bytes, modified %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 字节，修改于 %2</translation>
     </message>
     <message>
         <source>The new file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>新文件较新。</translation>
     </message>
     <message>
         <source>The existing file is newer.</source>
-        <translation type="unfinished"></translation>
+        <translation>现有文件较新。</translation>
     </message>
     <message>
         <source>Both files were last modified at the same time.</source>
-        <translation type="unfinished"></translation>
+        <translation>两个文件的最后修改时间相同。</translation>
     </message>
     <message>
         <source>Replace file?</source>
-        <translation type="unfinished"></translation>
+        <translation>替换文件？</translation>
     </message>
     <message>
         <source>A file named &quot;%1&quot; already exists in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 中已存在名为“%1”的文件。</translation>
     </message>
     <message>
         <source>Existing: %1
@@ -176,15 +176,19 @@ New: %2
 %3
 
 Replace it with the new one?</source>
-        <translation type="unfinished"></translation>
+        <translation>现有：%1
+新的：%2
+%3
+
+要用新文件替换它吗？</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>替换(&amp;R)</translation>
     </message>
     <message>
         <source>&amp;Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>跳过(&amp;S)</translation>
     </message>
 </context>
 </TS>

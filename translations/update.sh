@@ -25,4 +25,8 @@ copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
 cp "$here"/kelvarn_*.ts "$copy"
 update "$copy"/kelvarn_*.ts
-diff -u "$here" "$copy"
+status=0
+for file in "$here"/kelvarn_*.ts; do
+    diff -u "$file" "$copy/${file##*/}" || status=1
+done
+exit "$status"
