@@ -110,6 +110,8 @@ void DebPackageTest::control_data()
     QTest::newRow("Qt Widgets") << "Depends" << "libqt6widgets6";
     // Loaded at run time, so named by hand: without it no window can open.
     QTest::newRow("platform plugins") << "Depends" << "qt6-qpa-plugins";
+    // Qt's own texts, such as the OK of a message box, in the user's language.
+    QTest::newRow("Qt's translations") << "Recommends" << "qt6-translations-l10n";
 }
 
 void DebPackageTest::control()
