@@ -4,6 +4,7 @@
 # the code go. No source locations are kept, so that editing the code moves
 # nothing in these files.
 #   translations/update.sh           update the files in place
+#   translations/update.sh sv ...    the same, and start files for new languages
 #   translations/update.sh --check   fail, showing the difference, if the
 #                                    files are not up to date
 # LUPDATE names the lupdate program, Qt 6's by default.
@@ -17,7 +18,10 @@ update() {
 }
 
 if [ "${1:-}" != --check ]; then
-    update "$here"/kelvarn_*.ts
+    new=""
+    for language in "$@"; do new="$new $here/kelvarn_$language.ts"; done
+    # lupdate takes a new file's language from its name.
+    update "$here"/kelvarn_*.ts $new
     exit
 fi
 
