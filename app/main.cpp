@@ -1,3 +1,5 @@
+#include "window/commandline.h"
+#include "window/desktopguard.h"
 #include "window/language.h"
 #include "window/mainwindow.h"
 #include "kelvarnversion.h"
@@ -5,13 +7,28 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
+    const QString version = QString::fromLatin1(Version::text);
+    const CommandLine::Request request = CommandLine::parse(argc, argv);
+    if (request != CommandLine::Request::Window) {
+        // Answered without a window, so without a display too.
+        QCoreApplication app(argc, argv);
+        const Language language;
+        CommandLine::answer(request, version);
+        return 0;
+    }
+
+    // Without a display, one line and exit status 1, until the application stands.
+    auto guard = std::make_unique<DesktopGuard>();
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QString::fromLatin1(Version::productName));
     // Qt appends the display name to window titles that do not already end with it.
     QApplication::setApplicationDisplayName(QString::fromLatin1(Version::productName));
-    QApplication::setApplicationVersion(QString::fromLatin1(Version::text));
+    QApplication::setApplicationVersion(version);
     // Ties the windows to the desktop entry, whose name and icon Wayland shells show.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.c_seed_c6a03cfa.kelvarn"));
     QIcon icon(QStringLiteral(":/icons/kelvarn-16.png"));

@@ -1,11 +1,13 @@
 #include "navigation/drivelist.h"
 
+#include "navigation/drivelistaccessible.h"
 #include "navigation/shownname.h"
 #include "platform/devices/mountwatch.h"
 #include "platform/paths.h"
 #include "platform/devices/reader.h"
 #include "platform/devices/volumes.h"
 
+#include <QAccessible>
 
 namespace {
 
@@ -27,7 +29,13 @@ DriveList::DriveList(QWidget *parent)
     , m_source(&platform::mountedVolumes)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    static const bool spoken = [] {
+        QAccessible::installFactory(&DriveListAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(spoken);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::raiseChanged);
+    connect(this, &QComboBox::currentTextChanged, this, &DriveList::nameForScreenReader);
     // A stick plugged in shows, and one pulled out goes, with no list opened.
     connect(new platform::MountWatch(this), &platform::MountWatch::changed, this,
             &DriveList::reread);
@@ -51,6 +59,22 @@ void DriveList::reread()
             if (volumes)
                 fill(*volumes);
         });
+}
+
+void DriveList::setSpokenName(const QString &name)
+{
+    m_spokenName = name;
+    nameForScreenReader();
+}
+
+void DriveList::nameForScreenReader()
+{
+    if (m_spokenName.isEmpty())
+        return;
+    const QString drive = currentText();
+    setAccessibleName(drive.isEmpty() ? m_spokenName
+                                      : tr("%1, %2", "what the drive list is, and the drive it shows")
+                                            .arg(m_spokenName, drive));
 }
 
 void DriveList::setVolumeSource(VolumeSource source)

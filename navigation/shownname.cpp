@@ -45,12 +45,55 @@ CodePoint decodeAt(const QByteArray &bytes, qsizetype at)
 // Characters that break the line, turn the text around them, or hide
 // themselves: control characters, the explicit bidirectional formatting
 // characters and marks, and the line and paragraph separators.
-bool mustEscape(char32_t c)
+bool breaksOrTurns(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F)
         || c == 0x061C || c == 0x200E || c == 0x200F
         || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)
         || c == 0x2028 || c == 0x2029;
+}
+
+// The default-ignorable code points that are not format characters, which
+// QChar cannot tell: a font draws them as nothing, or as a blank.
+struct Range
+{
+    char32_t first, last;
+};
+constexpr Range ignorableBeyondFormat[] = {
+    {0x034F, 0x034F},   // combining grapheme joiner
+    {0x115F, 0x1160},   // Hangul choseong and jungseong fillers
+    {0x17B4, 0x17B5},   // Khmer inherent vowels
+    {0x180B, 0x180F},   // Mongolian free variation selectors
+    {0x2065, 0x2065},   // reserved among the invisible operators
+    {0x3164, 0x3164},   // Hangul filler
+    {0xFE00, 0xFE0F},   // variation selectors
+    {0xFFA0, 0xFFA0},   // halfwidth Hangul filler
+    {0xFFF0, 0xFFF8},   // reserved before the specials
+    {0xE0000, 0xE0FFF}, // tags and variation selectors supplement, and what is reserved there
+};
+
+// Characters that show as nothing, or as something other than themselves:
+// format characters (zero-width spaces and joiners, the soft hyphen, the
+// byte order mark, tags...), the other default-ignorable code points,
+// private-use characters, whose look each font makes up, and noncharacters.
+bool hides(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_Format || category == QChar::Other_PrivateUse
+        || QChar::isNonCharacter(c))
+        return true;
+    for (const Range &range : ignorableBeyondFormat) {
+        if (c >= range.first && c <= range.last)
+            return true;
+    }
+    return false;
+}
+
+bool isMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
 }
 
 QString hex(uint value, int digits)
@@ -67,15 +110,21 @@ QString shownName(const QByteArray &name)
     // one way only, which keeps two names from showing alike.
     QString out;
     out.reserve(name.size());
+    bool escaped = false; // the last thing shown was an escape
     for (qsizetype at = 0; at < name.size();) {
         const CodePoint point = decodeAt(name, at);
         if (point.length == 0) {
             out += QStringLiteral("\\x") + hex(uchar(name.at(at)), 2);
             ++at;
+            escaped = true;
             continue;
         }
         at += point.length;
         const char32_t c = point.value;
+        // A combining mark with nothing of the name before it to sit on
+        // would sit on what stands before the name, or on an escape.
+        const bool bare = out.isEmpty() || out.endsWith(u'/') || escaped;
+        escaped = true;
         if (c == u'\\')
             out += QStringLiteral("\\\\");
         else if (c == u'\n')
@@ -84,10 +133,14 @@ QString shownName(const QByteArray &name)
             out += QStringLiteral("\\t");
         else if (c == u'\r')
             out += QStringLiteral("\\r");
-        else if (mustEscape(c))
-            out += c < 0x80 ? QStringLiteral("\\x") + hex(c, 2) : QStringLiteral("\\u") + hex(c, 4);
-        else
+        else if (c < 0x80 && breaksOrTurns(c))
+            out += QStringLiteral("\\x") + hex(c, 2);
+        else if (breaksOrTurns(c) || hides(c) || (bare && isMark(c)))
+            out += c <= 0xFFFF ? QStringLiteral("\\u") + hex(c, 4) : QStringLiteral("\\U") + hex(c, 8);
+        else {
             out += QStringView(QChar::fromUcs4(c));
+            escaped = false;
+        }
     }
     return out;
 }

@@ -27,6 +27,8 @@ public:
         m_now = m_now.addMSecs(msecs - m_msecs);
         m_msecs = msecs;
     }
+    // Sets the wall clock `msecs` on (or back), as a time service does.
+    void setWallBy(qint64 msecs) { m_now = m_now.addMSecs(msecs); }
 
 private:
     QDateTime m_now;
@@ -55,6 +57,11 @@ private slots:
     void timersWakeByThemselves();
 
     void labelAlternatesTimeAndDate();
+    void ticksComeAsTheSecondBegins_data();
+    void ticksComeAsTheSecondBegins();
+    void ticksFollowTheWallClockWhenSet_data();
+    void ticksFollowTheWallClockWhenSet();
+    void timeShownKeepsUpWithTheWallClock();
     void screenReaderReadsTheClock();
 };
 
@@ -242,6 +249,111 @@ void TestClock::labelAlternatesTimeAndDate()
     // A tick that falls due while the program is busy comes when it is free.
     QCOMPARE(labelAt(8400), platform::dateText(QDate(2027, 1, 1)));
     QCOMPARE(labelAt(9000), platform::timeText(QTime(0, 0, 6)));
+}
+
+void TestClock::ticksComeAsTheSecondBegins_data()
+{
+    // The window opens at 23:59:57 and `past` milliseconds; its first tick
+    // comes `first` milliseconds later, as the wall clock reaches `second`.
+    QTest::addColumn<int>("past");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QDateTime>("second");
+    const QDateTime at58 = lateEvening.addSecs(1), at59 = lateEvening.addSecs(2);
+    QTest::newRow("on the second") << 0 << 1000 << at58;
+    QTest::newRow("just after it") << 1 << 1999 << at59;
+    QTest::newRow("a third into it") << 350 << 1650 << at59;
+    QTest::newRow("halfway") << 500 << 1500 << at59;
+    QTest::newRow("just before the next") << 999 << 1001 << at59;
+}
+
+void TestClock::ticksComeAsTheSecondBegins()
+{
+    QFETCH(int, past);
+    QFETCH(int, first);
+    QFETCH(QDateTime, second);
+    FakeClock clock(lateEvening.addMSecs(past));
+    MainWindow window(clock);
+    const auto *tid = window.findChild<QLabel *>("tid");
+    auto *timers = window.findChild<TimerGroup *>();
+    auto labelAt = [&](int msecs) {
+        clock.moveTo(msecs);
+        timers->runDue();
+        return tid->text();
+    };
+
+    // Empty for at least a second; the first tick comes as the wall clock's
+    // next second begins, and every tick after it a second later, the date
+    // every second tick.
+    QCOMPARE(labelAt(999), QString());
+    QCOMPARE(labelAt(first - 1), QString());
+    QCOMPARE(labelAt(first), platform::timeText(second.time()));
+    QCOMPARE(clock.now(), second);
+    QCOMPARE(labelAt(first + 999), platform::timeText(second.time()));
+    QCOMPARE(labelAt(first + 1000), platform::dateText(second.addSecs(1).date()));
+    QCOMPARE(labelAt(first + 2000), platform::timeText(second.addSecs(2).time()));
+}
+
+void TestClock::ticksFollowTheWallClockWhenSet_data()
+{
+    // After the first tick the wall clock is set `by` milliseconds; the next
+    // tick comes `next` milliseconds after the first one, as the wall clock's
+    // next second begins.
+    QTest::addColumn<int>("by");
+    QTest::addColumn<int>("next");
+    QTest::newRow("a little on") << 30 << 970;
+    QTest::newRow("a little back") << -30 << 1030;
+    QTest::newRow("0.4 s on") << 400 << 600;
+    QTest::newRow("0.4 s back") << -400 << 1400;
+    QTest::newRow("an hour on") << 3600 * 1000 << 1000;
+    QTest::newRow("2.7 s back") << -2700 << 700;
+}
+
+void TestClock::ticksFollowTheWallClockWhenSet()
+{
+    QFETCH(int, by);
+    QFETCH(int, next);
+    FakeClock clock(lateEvening);
+    MainWindow window(clock);
+    const auto *tid = window.findChild<QLabel *>("tid");
+    auto *timers = window.findChild<TimerGroup *>();
+    auto labelAt = [&](int msecs) {
+        clock.moveTo(msecs);
+        timers->runDue();
+        return tid->text();
+    };
+
+    QCOMPARE(labelAt(1000), platform::timeText(QTime(23, 59, 58)));
+    clock.moveTo(1001);
+    clock.setWallBy(by);
+    QCOMPARE(labelAt(1000 + next - 1), platform::timeText(QTime(23, 59, 58)));
+    const QString date = labelAt(1000 + next);
+    QCOMPARE(clock.now().time().msec(), 0);
+    QCOMPARE(date, platform::dateText(clock.now().date()));
+    const QString time = labelAt(2000 + next);
+    QCOMPARE(clock.now().time().msec(), 0);
+    QCOMPARE(time, platform::timeText(clock.now().time()));
+}
+
+void TestClock::timeShownKeepsUpWithTheWallClock()
+{
+    // The machine's own clock over five seconds. As each second's tick
+    // writes the time, it shows that second, and shows it within a tenth of
+    // a second of its start. A loaded machine may hold back one tick.
+    MainWindow window;
+    const auto *tid = window.findChild<QLabel *>("tid");
+    auto *timeTimer = window.findChild<IntervalTimer *>("Timer1");
+    QVERIFY(timeTimer);
+    QStringList late;
+    int ticks = 0;
+    // Connected after the window's own handler: it sees what the tick wrote.
+    connect(timeTimer, &IntervalTimer::timeout, this, [&] {
+        const QTime now = QTime::currentTime();
+        ++ticks;
+        if (tid->text() != platform::timeText(now) || now.msec() >= 100)
+            late.append(tid->text() + " at " + now.toString(QStringLiteral("HH:mm:ss.zzz")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 8000);
+    QVERIFY2(late.size() <= 1, qPrintable(late.join(QStringLiteral(", "))));
 }
 
 void TestClock::screenReaderReadsTheClock()

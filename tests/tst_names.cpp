@@ -2,7 +2,9 @@
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
 #include "navigation/messagebox.h"
+#include "navigation/namedelegate.h"
 #include "navigation/namelistmodel.h"
+#include "navigation/shownname.h"
 #include "platform/devices/fileinfo.h"
 #include "platform/devices/volumes.h"
 #include "transfer/replacequestion.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -135,6 +138,8 @@ private slots:
     void rowsShowNamesAsText_data();
     void rowsShowNamesAsText();
     void differentNamesNeverShowAlike();
+    void hiddenCharactersShowInPixels_data();
+    void hiddenCharactersShowInPixels();
     void driveListShowsMountPointsAndLabelsAsText();
 
     void tooltipShowsNamesAsText();
@@ -213,6 +218,39 @@ void TestNames::rowsShowNamesAsText_data()
         u"\\u2066a\\u2067b\\u2068c\\u2069");
     row("LRM, RLM, ALM", "a\xe2\x80\x8e" "b\xe2\x80\x8f" "c\xd8\x9c", u"a\\u200Eb\\u200Fc\\u061C");
     // A backslash shows doubled, so that no name can pass for an escape.
+    // What a font draws as nothing, or as a blank, shows as an escape; past
+    // U+FFFF with eight digits.
+    const auto hidden = [&](const char *title, QStringView name, QStringView shown) {
+        row(title, name.toUtf8(), shown);
+    };
+    hidden("soft hyphen", u"invoice\u00AD.pdf", u"invoice\\u00AD.pdf");
+    hidden("combining grapheme joiner", u"invoice\u034F.pdf", u"invoice\\u034F.pdf");
+    hidden("Hangul fillers", u"a\u115F\u1160b\u3164c\uFFA0", u"a\\u115F\\u1160b\\u3164c\\uFFA0");
+    hidden("Khmer inherent vowels", u"a\u17B4\u17B5", u"a\\u17B4\\u17B5");
+    hidden("Mongolian variation selectors", u"a\u180B\u180E\u180F", u"a\\u180B\\u180E\\u180F");
+    hidden("zero-width space and joiners", u"in\u200Bvo\u200Cic\u200De",
+           u"in\\u200Bvo\\u200Cic\\u200De");
+    hidden("word joiner and invisible operators", u"a\u2060\u2061\u2064\u2065b",
+           u"a\\u2060\\u2061\\u2064\\u2065b");
+    hidden("deprecated format characters", u"a\u206A\u206Fb", u"a\\u206A\\u206Fb");
+    hidden("variation selectors", u"a\uFE00\uFE0Fb", u"a\\uFE00\\uFE0Fb");
+    hidden("byte order mark", u"\uFEFFinvoice.pdf", u"\\uFEFFinvoice.pdf");
+    hidden("interlinear annotation", u"a\uFFF9b\uFFFB", u"a\\uFFF9b\\uFFFB");
+    hidden("musical formatting", u"a\U0001D173\U0001D17A", u"a\\U0001D173\\U0001D17A");
+    hidden("tags", u"a\U000E0001\U000E0041\U000E007F", u"a\\U000E0001\\U000E0041\\U000E007F");
+    hidden("variation selectors supplement", u"a\U000E0100\U000E01EF",
+           u"a\\U000E0100\\U000E01EF");
+    hidden("reserved ignorables", u"a\uFFF0\U000E0000\U000E0FFF", u"a\\uFFF0\\U000E0000\\U000E0FFF");
+    hidden("private use", u"a\uE000\uF8FF\U000F0000\U0010FFFD",
+           u"a\\uE000\\uF8FF\\U000F0000\\U0010FFFD");
+    hidden("noncharacters", u"a\uFDD0\uFDEF\uFFFE\uFFFF\U0001FFFE\U0010FFFF",
+           u"a\\uFDD0\\uFDEF\\uFFFE\\uFFFF\\U0001FFFE\\U0010FFFF");
+    // A combining mark sits on the letter before it; at the start of a name,
+    // or after an escape, there is none of the name's own.
+    hidden("combining marks inside", u"re\u0301sume\u0301 \u0915\u093F", u"re\u0301sume\u0301 \u0915\u093F");
+    hidden("combining mark at the start", u"\u0301invoice.pdf", u"\\u0301invoice.pdf");
+    hidden("spacing and enclosing marks at the start", u"\u093Fa \u20DD", u"\\u093Fa \u20DD");
+    hidden("combining mark after an escape", u"a\u0001\u0301\\\u0301", u"a\\x01\\u0301\\\\\\u0301");
     row("backslash", "a\\b", u"a\\\\b");
     row("text that reads as an escape", "caf\\xE9.txt", u"caf\\\\xE9.txt");
 }
@@ -263,6 +301,55 @@ void TestNames::differentNamesNeverShowAlike()
                                      QString::fromLatin1(seen.value(shown).toHex()), shown)));
         seen.insert(shown, name);
     }
+}
+
+void TestNames::hiddenCharactersShowInPixels_data()
+{
+    // One character of each kind that a font may draw as nothing, set into a
+    // name, at its start where it hides there.
+    QTest::addColumn<char32_t>("character");
+    QTest::addColumn<bool>("atStart");
+    for (const char32_t c : {0x00ADu, 0x034Fu, 0x115Fu, 0x1160u, 0x17B4u, 0x17B5u, 0x180Bu, 0x180Eu,
+                             0x180Fu, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u, 0x2062u, 0x2064u, 0x206Au,
+                             0x206Fu, 0x3164u, 0xFE00u, 0xFE0Fu, 0xFEFFu, 0xFFA0u, 0x1D173u,
+                             0x1D17Au, 0xE0001u, 0xE0020u, 0xE0041u, 0xE007Fu, 0xE0100u, 0xE01EFu,
+                             0xE0FFFu, 0xE000u, 0xF0000u, 0xFDD0u, 0xFFFFu})
+        QTest::addRow("U+%04X", uint(c)) << c << false;
+    for (const char32_t c : {0x0301u, 0x0308u, 0x20DDu, 0x093Fu})
+        QTest::addRow("U+%04X at the start", uint(c)) << c << true;
+}
+
+void TestNames::hiddenCharactersShowInPixels()
+{
+    QFETCH(char32_t, character);
+    QFETCH(bool, atStart);
+    const FileList list;
+    // A name drawn as a file list draws its rows, after an opening quote as
+    // in a sentence, which a mark at the start could otherwise sit on.
+    const auto drawn = [&](const QString &name) {
+        NameListModel model;
+        model.setNames({name.toUtf8()});
+        NameDelegate delegate;
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.font = list.font();
+        option.fontMetrics = QFontMetrics(list.font());
+        option.rect = QRect(0, 0, 400, option.fontMetrics.height() * 2);
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(list.font());
+        painter.drawText(QPoint(0, option.fontMetrics.ascent()), QStringLiteral("\""));
+        option.rect.setLeft(option.fontMetrics.horizontalAdvance(u'"'));
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+
+    const QString plain = QStringLiteral("invoice.pdf");
+    QString hiding = plain;
+    hiding.insert(atStart ? 0 : 7, QStringView(QChar::fromUcs4(character)));
+    QVERIFY2(drawn(hiding) != drawn(plain),
+             qPrintable(QStringLiteral("\"%1\" is drawn as \"%2\"").arg(navigation::shownName(hiding.toUtf8()), plain)));
 }
 
 void TestNames::driveListShowsMountPointsAndLabelsAsText()

@@ -347,8 +347,8 @@ void TestTranslations::englishStaysAsItIs()
     for (const char *name : {"copy1", "move1", "erase1", "Command1"})
         captions.append(window.findChild<QPushButton *>(QLatin1String(name))->text());
     QCOMPARE(captions, QStringList({"Copy", "Move", "Erase", "E&xit"}));
-    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Drive1"))->accessibleName(),
-             QStringLiteral("Left pane drive list"));
+    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("File1"))->accessibleName(),
+             QStringLiteral("Left pane file list"));
     QCOMPARE(okText(), ok);
 }
 

@@ -2,6 +2,7 @@
 #include "navigation/dirtreemodel.h"
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
+#include "platform/devices/volumes.h"
 #include "window/mainwindow.h"
 #include "window/timergroup.h"
 
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -19,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +51,9 @@ private slots:
     void controls_data();
     void controls();
     void frame();
+    void driveListsSayWhichDriveTheyShow();
+    void focusShowsClearly_data();
+    void focusShowsClearly();
     void controlsKeepTheirPlaceOnResize();
     void tabOrder();
     void noDefaultButton();
@@ -151,20 +158,109 @@ void TestWindow::controls()
                                        twips.height() / 15));
     if (auto *button = qobject_cast<const QPushButton *>(widget))
         QCOMPARE(button->text(), caption);
-    QCOMPARE(widget->accessibleName(), spoken);
 
-    // What a screen reader gets. On Linux Qt names a combo box by its current
-    // item, so a drive list's own name is not its name there.
+    // What a screen reader gets. A drive list says which drive it shows too,
+    // once the mount table is read, and gives that drive as its value.
     QAccessibleInterface *spokenAs =
         QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
     QVERIFY(spokenAs);
     if (auto *drives = qobject_cast<const DriveList *>(widget)) {
-        QTRY_VERIFY(!drives->currentText().isEmpty()); // once the mount table is read
-        QCOMPARE(spokenAs->text(QAccessible::Name), drives->currentText());
-    } else
-        QCOMPARE(spokenAs->text(QAccessible::Name), spoken);
+        QTRY_VERIFY(!drives->currentText().isEmpty());
+        spoken += QStringLiteral(", ") + drives->currentText();
+        QCOMPARE(spokenAs->role(), QAccessible::ComboBox);
+        QCOMPARE(spokenAs->text(QAccessible::Value), drives->currentText());
+    }
+    QCOMPARE(widget->accessibleName(), spoken);
+    QCOMPARE(spokenAs->text(QAccessible::Name), spoken);
     if (qobject_cast<const QLabel *>(widget))
         QCOMPARE(spokenAs->text(QAccessible::Description), QStringLiteral("Time and date"));
+}
+
+void TestWindow::driveListsSayWhichDriveTheyShow()
+{
+    auto *drives = control<DriveList>("Drive2");
+    QSignalSpy read(drives, &DriveList::read);
+    drives->setVolumeSource([] {
+        return QList<platform::Volume>{{"/", ""}, {"/media/stick", "CAMERA"}, {"/mnt/backup", ""}};
+    });
+    QTRY_VERIFY(!read.isEmpty() && drives->count() == 3);
+    QAccessibleInterface *spokenAs = QAccessible::queryAccessibleInterface(drives);
+    QVERIFY(spokenAs);
+    // As the drive changes, whoever changes it, the name follows.
+    drives->setCurrentIndex(2);
+    QCOMPARE(spokenAs->text(QAccessible::Name), QStringLiteral("Right pane drive list, /mnt/backup"));
+    drives->setFocus();
+    QTest::keyClick(drives, Qt::Key_Up);
+    QCOMPARE(drives->currentIndex(), 1);
+    QCOMPARE(spokenAs->text(QAccessible::Name),
+             QStringLiteral("Right pane drive list, \u2068/media/stick\u2069  [\u2068CAMERA\u2069]"));
+    QCOMPARE(spokenAs->text(QAccessible::Value), drives->currentText());
+    // Read again with the current drive gone, it stays, and so does its name.
+    // (Another program's mount may read the list again meanwhile.)
+    drives->setVolumeSource([] { return QList<platform::Volume>{{"/", ""}}; });
+    QTRY_COMPARE(drives->count(), 2);
+    QCOMPARE(drives->drive(), QByteArray("/media/stick"));
+    QCOMPARE(spokenAs->text(QAccessible::Name), QStringLiteral("Right pane drive list, /media/stick"));
+}
+
+void TestWindow::focusShowsClearly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("points");
+    // Qt's own default font, and a large desktop font.
+    for (const int points : {9, 13}) {
+        for (const char *name : {"Drive1", "Dir1", "File1", "Drive2", "Dir2", "File2", "copy1",
+                                 "move1", "erase1", "copy2", "move2", "erase2", "Command1"})
+            QTest::addRow("%s at %d pt", name, points) << QString::fromLatin1(name) << points;
+    }
+}
+
+void TestWindow::focusShowsClearly()
+{
+    QFETCH(QString, name);
+    QFETCH(int, points);
+    const QFont standard = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), points));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(standard); });
+    m_window.reset(new MainWindow);
+    QVERIFY(showActive());
+    auto *focused = m_window->findChild<QWidget *>(name);
+    // Away from it, so that its frame touches none of the control's edges.
+    auto *other = m_window->findChild<QWidget *>(name == "Command1" ? "Drive1" : "Command1");
+
+    // The share of the pixels on the line just around the control that are
+    // drawn in the highlight colour.
+    const QColor highlight = m_window->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlighted = [&] {
+        const QImage shown = m_window->grab().toImage();
+        const QRect around = focused->geometry().adjusted(-1, -1, 1, 1);
+        int all = 0, lit = 0;
+        for (int x = around.left(); x <= around.right(); ++x) {
+            for (const int y : {around.top(), around.bottom()}) {
+                ++all;
+                lit += shown.pixelColor(x, y) == highlight;
+            }
+        }
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (const int x : {around.left(), around.right()}) {
+                ++all;
+                lit += shown.pixelColor(x, y) == highlight;
+            }
+        }
+        return double(lit) / all;
+    };
+
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const double without = highlighted();
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    const double with = highlighted();
+    QVERIFY2(with > 0.95 && without < 0.2,
+             qPrintable(QStringLiteral("%1% of the line around it in the highlight colour with the "
+                                       "focus, %2% without")
+                            .arg(with * 100)
+                            .arg(without * 100)));
 }
 
 void TestWindow::frame()
@@ -172,8 +268,13 @@ void TestWindow::frame()
     QCOMPARE(m_window->objectName(), QStringLiteral("KV"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Kelvarn"));
     QCOMPARE(m_window->size(), QSize(5295 / 15, 4110 / 15));
-    // Nothing but the fourteen visible controls.
-    QCOMPARE(m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 14);
+    // Nothing but the fourteen visible controls, and the frame that shows
+    // which of them has the focus.
+    const auto children = m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(std::count_if(children.cbegin(), children.cend(),
+                           [](const QWidget *child) { return !qobject_cast<const QFocusFrame *>(child); }),
+             14);
+    QCOMPARE(m_window->findChildren<QFocusFrame *>().size(), 1);
 
     const Qt::WindowFlags flags = m_window->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);

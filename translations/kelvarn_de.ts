@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: kelvarn
+Copies, moves and erases files between two directories, in a window of two
+panes that both open on the directory it was started from.
+
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+It also takes the options of Qt, such as -platform.
+</source>
+        <translation>Aufruf: kelvarn
+Kopiert, verschiebt und löscht Dateien zwischen zwei Ordnern, in einem Fenster
+mit zwei Bereichen, die beide den Ordner zeigen, aus dem es gestartet wurde.
+
+  -h, --help     Diese Hilfe anzeigen und beenden.
+  -v, --version  Die Version anzeigen und beenden.
+
+Es nimmt auch die Optionen von Qt an, etwa -platform.
+</translation>
+    </message>
+    <message>
+        <source>Kelvarn needs a desktop session, and could not open a display.
+</source>
+        <translation>Kelvarn braucht eine Desktop-Sitzung und konnte keine Anzeige öffnen.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DriveList</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>what the drive list is, and the drive it shows</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: kelvarn
+Copies, moves and erases files between two directories, in a window of two
+panes that both open on the directory it was started from.
+
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+It also takes the options of Qt, such as -platform.
+</source>
+        <translation>Uso: kelvarn
+Copia, mueve y elimina archivos entre dos carpetas, en una ventana de dos
+paneles que se abren en la carpeta desde la que se inició.
+
+  -h, --help     Mostrar esta ayuda y salir.
+  -v, --version  Mostrar la versión y salir.
+
+También acepta las opciones de Qt, como -platform.
+</translation>
+    </message>
+    <message>
+        <source>Kelvarn needs a desktop session, and could not open a display.
+</source>
+        <translation>Kelvarn necesita una sesión de escritorio y no pudo abrir una pantalla.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DriveList</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>what the drive list is, and the drive it shows</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: kelvarn
+Copies, moves and erases files between two directories, in a window of two
+panes that both open on the directory it was started from.
+
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+It also takes the options of Qt, such as -platform.
+</source>
+        <translation>Utilisation&#xa0;: kelvarn
+Copie, déplace et supprime des fichiers entre deux dossiers, dans une fenêtre
+à deux volets qui s’ouvrent tous deux sur le dossier d’où il a été lancé.
+
+  -h, --help     Afficher cette aide et quitter.
+  -v, --version  Afficher la version et quitter.
+
+Il accepte aussi les options de Qt, comme -platform.
+</translation>
+    </message>
+    <message>
+        <source>Kelvarn needs a desktop session, and could not open a display.
+</source>
+        <translation>Kelvarn a besoin d’une session de bureau et n’a pas pu ouvrir d’affichage.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DriveList</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>what the drive list is, and the drive it shows</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

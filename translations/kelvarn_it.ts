@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it" sourcelanguage="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: kelvarn
+Copies, moves and erases files between two directories, in a window of two
+panes that both open on the directory it was started from.
+
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+It also takes the options of Qt, such as -platform.
+</source>
+        <translation>Uso: kelvarn
+Copia, sposta ed elimina file tra due cartelle, in una finestra a due
+riquadri che si aprono entrambi sulla cartella da cui è stato avviato.
+
+  -h, --help     Mostra questo aiuto ed esce.
+  -v, --version  Mostra la versione ed esce.
+
+Accetta anche le opzioni di Qt, come -platform.
+</translation>
+    </message>
+    <message>
+        <source>Kelvarn needs a desktop session, and could not open a display.
+</source>
+        <translation>Kelvarn ha bisogno di una sessione desktop e non è riuscito ad aprire uno schermo.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DriveList</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>what the drive list is, and the drive it shows</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

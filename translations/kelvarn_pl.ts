@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl" sourcelanguage="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: kelvarn
+Copies, moves and erases files between two directories, in a window of two
+panes that both open on the directory it was started from.
+
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+It also takes the options of Qt, such as -platform.
+</source>
+        <translation>Użycie: kelvarn
+Kopiuje, przenosi i usuwa pliki między dwoma katalogami, w oknie z dwoma
+panelami, które otwierają się w katalogu, z którego go uruchomiono.
+
+  -h, --help     Wyświetla tę pomoc i kończy działanie.
+  -v, --version  Wyświetla wersję i kończy działanie.
+
+Przyjmuje też opcje Qt, takie jak -platform.
+</translation>
+    </message>
+    <message>
+        <source>Kelvarn needs a desktop session, and could not open a display.
+</source>
+        <translation>Kelvarn potrzebuje sesji pulpitu, a nie udało się otworzyć ekranu.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DriveList</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>what the drive list is, and the drive it shows</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

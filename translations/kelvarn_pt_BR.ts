@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR" sourcelanguage="en">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: kelvarn
+Copies, moves and erases files between two directories, in a window of two
+panes that both open on the directory it was started from.
+
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+It also takes the options of Qt, such as -platform.
+</source>
+        <translation>Uso: kelvarn
+Copia, move e exclui arquivos entre duas pastas, em uma janela de dois
+painéis que abrem na pasta a partir da qual foi iniciado.
+
+  -h, --help     Mostrar esta ajuda e sair.
+  -v, --version  Mostrar a versão e sair.
+
+Também aceita as opções do Qt, como -platform.
+</translation>
+    </message>
+    <message>
+        <source>Kelvarn needs a desktop session, and could not open a display.
+</source>
+        <translation>O Kelvarn precisa de uma sessão de área de trabalho e não pôde abrir uma tela.
+</translation>
+    </message>
+</context>
+<context>
+    <name>DriveList</name>
+    <message>
+        <source>%1, %2</source>
+        <comment>what the drive list is, and the drive it shows</comment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "transfer/panes.h"
 #include "window/commandrunner.h"
+#include "window/focusring.h"
 #include "window/layouttable.h"
 #include "window/timergroup.h"
 
@@ -42,7 +43,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_timers(new TimerGroup(clock, this))
+    , m_timers(new TimerGroup(clock, TimerGroup::Beat::WallSecond, this))
 {
     setObjectName(QStringLiteral("KV"));
     setWindowTitle(QStringLiteral("Kelvarn"));
@@ -68,6 +69,7 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     for (const auto &[control, object] : created)
         connectHandler(*control, object);
 
+    new FocusRing(this);
     Drive1->setFocus();
     m_timers->start();
 }
@@ -89,6 +91,8 @@ QObject *MainWindow::create(const Control &control)
     // reader reads out; what that text is goes into its description.
     if (control.kind == Kind::Label)
         widget->setAccessibleDescription(layout::kindName(control.kind));
+    else if (control.kind == Kind::DriveList)
+        static_cast<DriveList *>(widget)->setSpokenName(layout::spokenName(control));
     else
         widget->setAccessibleName(layout::spokenName(control));
     return widget;

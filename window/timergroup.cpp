@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-TimerGroup::TimerGroup(const platform::Clock &clock, QObject *parent)
+TimerGroup::TimerGroup(const platform::Clock &clock, Beat beat, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_beat(beat)
 {
     m_wake.setSingleShot(true);
     m_wake.setTimerType(Qt::PreciseTimer);
@@ -23,25 +24,54 @@ IntervalTimer *TimerGroup::add(const QString &name, int interval)
 
 void TimerGroup::start()
 {
-    const qint64 now = m_clock.steadyMsecs();
-    for (Entry &entry : m_entries)
-        entry.due = now + entry.timer->interval();
+    const Now now = readClocks();
+    for (Entry &entry : m_entries) {
+        entry.due = now.steady + entry.timer->interval();
+        // Never before a whole interval has passed, so that a label these
+        // timers write stays empty for the first one.
+        if (m_beat == Beat::WallSecond)
+            entry.due = onBeat(entry.due, now, true);
+    }
     waitForNext();
 }
 
 void TimerGroup::runDue()
 {
-    const qint64 now = m_clock.steadyMsecs();
+    const Now now = readClocks();
     for (Entry &entry : m_entries) {
-        if (entry.due > now)
+        // The wall clock drifts against the steady one, and may be set:
+        // each due time moves to the second it stands nearest to, as the
+        // wall clock reads now. A tick thus never comes before its second
+        // has begun, and shows that second's time.
+        if (m_beat == Beat::WallSecond)
+            entry.due = onBeat(entry.due, now, false);
+        if (entry.due > now.steady)
             continue;
         // Every due time stays a whole number of intervals from the start,
         // so timers whose intervals divide one another keep meeting.
         const qint64 interval = entry.timer->interval();
-        entry.due += ((now - entry.due) / interval + 1) * interval;
+        entry.due += ((now.steady - entry.due) / interval + 1) * interval;
         emit entry.timer->timeout();
     }
     waitForNext();
+}
+
+TimerGroup::Now TimerGroup::readClocks() const
+{
+    const qint64 steady = m_clock.steadyMsecs();
+    return {steady, m_beat == Beat::WallSecond ? m_clock.now().toMSecsSinceEpoch() : steady};
+}
+
+qint64 TimerGroup::onBeat(qint64 due, const Now &now, bool ahead)
+{
+    constexpr qint64 second = 1000;
+    // How far past its second the wall clock stands at `due`.
+    const qint64 past = ((due - now.steady + now.wall) % second + second) % second;
+    if (past == 0)
+        return due;
+    if (ahead || past >= second / 2)
+        return due + second - past;
+    return due - past;
 }
 
 void TimerGroup::waitForNext()

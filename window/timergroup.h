@@ -36,7 +36,20 @@ class TimerGroup : public QObject
     Q_OBJECT
 
 public:
-    explicit TimerGroup(const platform::Clock &clock, QObject *parent = nullptr);
+    enum class Beat {
+        // Ticks counted from start() on the steady clock.
+        FromStart,
+        // Ticks as the wall clock's second begins, for timers of whole
+        // seconds: the first one interval or a little more after start(),
+        // then every interval, following the wall clock when it is set.
+        WallSecond,
+    };
+
+    explicit TimerGroup(const platform::Clock &clock, QObject *parent = nullptr)
+        : TimerGroup(clock, Beat::FromStart, parent)
+    {
+    }
+    TimerGroup(const platform::Clock &clock, Beat beat, QObject *parent = nullptr);
 
     IntervalTimer *add(const QString &name, int interval);
     void start();
@@ -52,9 +65,21 @@ private:
         qint64 due;
     };
 
+    // Both clocks, read once, so that the steady time stands for the wall
+    // time read with it.
+    struct Now
+    {
+        qint64 steady;
+        qint64 wall;
+    };
+    Now readClocks() const;
+    // `due` moved onto the wall clock's second: the next one when `ahead`,
+    // else the nearest one.
+    static qint64 onBeat(qint64 due, const Now &now, bool ahead);
     void waitForNext();
 
     const platform::Clock &m_clock;
+    Beat m_beat;
     QList<Entry> m_entries;
     QTimer m_wake;
 };
