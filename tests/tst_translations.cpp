@@ -2,6 +2,7 @@
 #include "transfer/failure.h"
 #include "transfer/replacequestion.h"
 #include "transfer/transferjob.h"
+#include "window/commandline.h"
 #include "window/language.h"
 #include "window/layouttable.h"
 #include "window/mainwindow.h"
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleOptionButton>
@@ -220,6 +222,8 @@ private slots:
     void replaceQuestion();
     void failureSentence_data();
     void failureSentence();
+    void commandLine_data();
+    void commandLine();
 
 private:
     void languageTable();
@@ -530,6 +534,42 @@ void TestTranslations::failureSentence()
     QVERIFY2(sentence.contains(translated("transfer::Failure", "a file of that name appeared meanwhile")),
              qPrintable(sentence));
     QVERIFY2(!sentence.contains(u"%") && !sentence.contains(u"was not copied"), qPrintable(sentence));
+}
+
+void TestTranslations::commandLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("help");
+    const QStringList all = languages() << QStringLiteral("C");
+    for (const QString &language : all) {
+        QTest::addRow("%s --help", qPrintable(language)) << language << true;
+        QTest::addRow("%s without a display", qPrintable(language)) << language << false;
+    }
+}
+
+// What the program says on a terminal, before any window: its help, and
+// that it found no display, in the language of the environment.
+void TestTranslations::commandLine()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, help);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KELVARN_PROGRAM), help ? QStringList{QStringLiteral("--help")} : QStringList{});
+    QVERIFY(program.waitForFinished(30000));
+
+    const Language translation{QLocale(language)};
+    QCOMPARE(translation.isTranslated(), language != u"C");
+    if (help)
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), CommandLine::helpText());
+    else
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), CommandLine::noDesktopText());
+    QCOMPARE(program.exitCode(), help ? 0 : 1);
 }
 
 QTEST_MAIN(TestTranslations)
