@@ -27,6 +27,8 @@ QString reason(std::error_code error)
         return Failure::tr("it changed while it was being copied");
     if (error == platform::TransferError::TargetChanged)
         return Failure::tr("another file now stands where it was to go");
+    if (error == platform::TransferError::Stopped)
+        return Failure::tr("the copy stopped unexpectedly");
     if (error.category() != std::generic_category())
         return QString::fromStdString(error.message());
     switch (error.value()) {
@@ -65,9 +67,26 @@ QString failureSentence(const TransferJob &job)
     //: %1 is the file's name, %2 the reason, as in "the disk is full".
     if (job.isPublished())
         return Failure::tr("%1 was copied, but the original could not be removed: %2.").arg(name, reason(error));
+    if (job.mayHavePublished())
+        return Failure::tr("%1 may or may not have taken its place at the target: %2.").arg(name, reason(error));
     if (job.kind() == TransferJob::Kind::Copy)
         return Failure::tr("%1 was not copied: %2.").arg(name, reason(error));
     return Failure::tr("%1 was not moved: %2.").arg(name, reason(error));
+}
+
+QString lateCancelSentence(const TransferJob &job)
+{
+    if (!job.cancelAsked() || !job.isFinished() || job.error())
+        return {};
+    const QString name = navigation::isolated(navigation::shownName(platform::splitPath(job.source()).base));
+    if (job.kind() == TransferJob::Kind::Copy) {
+        return job.replaces()
+                   ? Failure::tr("It was too late to cancel: %1 was copied, and the file it replaced is gone.").arg(name)
+                   : Failure::tr("It was too late to cancel: %1 was copied.").arg(name);
+    }
+    return job.replaces()
+               ? Failure::tr("It was too late to cancel: %1 was moved, and the file it replaced is gone.").arg(name)
+               : Failure::tr("It was too late to cancel: %1 was moved.").arg(name);
 }
 
 } // namespace transfer

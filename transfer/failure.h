@@ -11,4 +11,9 @@ class TransferJob;
 // succeeded or was cancelled.
 QString failureSentence(const TransferJob &job);
 
+// What a job that was cancelled too late did, once it has done it, in one
+// plain sentence ("It was too late to cancel: report.txt was copied."); empty
+// for a job that was not cancelled, or that the cancel stopped, or that failed.
+QString lateCancelSentence(const TransferJob &job);
+
 } // namespace transfer

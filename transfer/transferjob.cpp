@@ -15,9 +15,8 @@ TransferJob::TransferJob(platform::TransferOrder order, QObject *parent)
     : QObject(parent)
     , m_process(new platform::TransferProcess(std::move(order), this))
 {
-    m_giveUp.setSingleShot(true);
-    connect(&m_giveUp, &QTimer::timeout, this,
-            [this] { end(std::make_error_code(std::errc::operation_canceled)); });
+    m_grace.setSingleShot(true);
+    connect(&m_grace, &QTimer::timeout, this, &TransferJob::gracePassed);
     connect(m_process, &platform::TransferProcess::progressed, this, &TransferJob::progressed);
     connect(m_process, &platform::TransferProcess::flushing, this, &TransferJob::flushing);
     connect(m_process, &platform::TransferProcess::published, this, [this] { m_published = true; });
@@ -39,21 +38,32 @@ void TransferJob::start()
 
 void TransferJob::cancel()
 {
-    if (m_finished || m_cancelled)
+    if (m_finished || m_cancelAsked)
         return;
-    m_cancelled = true;
-    m_process->cancel();
-    m_giveUp.start(cancelGraceMsecs);
+    m_cancelAsked = true;
+    m_cancelTook = m_process->cancel();
+    m_grace.start(cancelGraceMsecs);
+}
+
+void TransferJob::gracePassed()
+{
+    if (m_cancelTook)
+        end(std::make_error_code(std::errc::operation_canceled));
+    else
+        emit finishing();
 }
 
 void TransferJob::end(std::error_code error)
 {
     if (m_finished)
         return;
-    m_giveUp.stop();
+    m_grace.stop();
     m_finished = true;
-    // A transfer that completed just as it was cancelled still counts.
-    m_error = m_cancelled && error ? std::make_error_code(std::errc::operation_canceled) : error;
+    // A cancel that took leaves nothing published, however the transfer
+    // ended; one that came too late leaves the transfer's own outcome.
+    m_error = m_cancelTook ? std::make_error_code(std::errc::operation_canceled) : error;
+    m_mayHavePublished = !m_published && error == platform::TransferError::Stopped
+                         && m_process->publishingStarted();
     emit finished();
 }
 

@@ -68,6 +68,10 @@ Es nimmt auch die Optionen von Qt an, etwa -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Die letzten Bytes werden auf den Datenträger geschrieben …</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Zu spät zum Abbrechen: Begonnenes wird zu Ende geführt …</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ Es nimmt auch die Optionen von Qt an, etwa -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 wurde nicht verschoben: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>das Kopieren brach unerwartet ab</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>%1 steht am Ziel vielleicht schon an seinem Platz, vielleicht nicht: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Es war zu spät zum Abbrechen: %1 wurde kopiert, und die ersetzte Datei ist fort.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Es war zu spät zum Abbrechen: %1 wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Es war zu spät zum Abbrechen: %1 wurde verschoben, und die ersetzte Datei ist fort.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Es war zu spät zum Abbrechen: %1 wurde verschoben.</translation>
     </message>
 </context>
 <context>

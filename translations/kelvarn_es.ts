@@ -68,6 +68,10 @@ También acepta las opciones de Qt, como -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Escribiendo los últimos bytes en el disco…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Demasiado tarde para cancelar: terminando lo ya empezado…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ También acepta las opciones de Qt, como -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 no se movió: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>la copia se detuvo inesperadamente</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>Puede que %1 haya ocupado o no su lugar en el destino: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Era demasiado tarde para cancelar: %1 se copió, y el archivo que reemplazó ya no existe.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Era demasiado tarde para cancelar: %1 se copió.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Era demasiado tarde para cancelar: %1 se movió, y el archivo que reemplazó ya no existe.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Era demasiado tarde para cancelar: %1 se movió.</translation>
     </message>
 </context>
 <context>

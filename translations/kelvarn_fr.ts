@@ -68,6 +68,10 @@ Il accepte aussi les options de Qt, comme -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Écriture des derniers octets sur le disque…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Trop tard pour annuler&#xa0;: achèvement de ce qui a été commencé…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ Il accepte aussi les options de Qt, comme -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 n’a pas été déplacé&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>la copie s’est arrêtée de façon inattendue</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>%1 a peut-être pris sa place à la destination, peut-être pas&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Il était trop tard pour annuler&#xa0;: %1 a été copié, et le fichier qu’il a remplacé a disparu.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Il était trop tard pour annuler&#xa0;: %1 a été copié.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Il était trop tard pour annuler&#xa0;: %1 a été déplacé, et le fichier qu’il a remplacé a disparu.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Il était trop tard pour annuler&#xa0;: %1 a été déplacé.</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,10 @@ Accetta anche le opzioni di Qt, come -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Scrittura degli ultimi byte sul disco…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Troppo tardi per annullare: completamento di quanto avviato…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ Accetta anche le opzioni di Qt, come -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 non è stato spostato: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>la copia si è interrotta inaspettatamente</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>%1 potrebbe aver preso o no il suo posto nella destinazione: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Era troppo tardi per annullare: %1 è stato copiato, e il file che ha sostituito non c’è più.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Era troppo tardi per annullare: %1 è stato copiato.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Era troppo tardi per annullare: %1 è stato spostato, e il file che ha sostituito non c’è più.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Era troppo tardi per annullare: %1 è stato spostato.</translation>
     </message>
 </context>
 <context>

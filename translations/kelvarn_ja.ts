@@ -68,6 +68,10 @@ It also takes the options of Qt, such as -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>最後のデータをディスクに書き込んでいます…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>キャンセルするには遅すぎます：開始した処理を完了しています…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ It also takes the options of Qt, such as -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 は移動されませんでした：%2。</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>コピーが予期せず停止しました</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>%1 が移動先に置かれたかどうかはわかりません：%2。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>キャンセルするには遅すぎました：%1 はコピーされ、置き換えられたファイルは失われました。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>キャンセルするには遅すぎました：%1 はコピーされました。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>キャンセルするには遅すぎました：%1 は移動され、置き換えられたファイルは失われました。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>キャンセルするには遅すぎました：%1 は移動されました。</translation>
     </message>
 </context>
 <context>

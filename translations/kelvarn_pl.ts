@@ -68,6 +68,10 @@ Przyjmuje też opcje Qt, takie jak -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Zapisywanie ostatnich bajtów na dysk…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Za późno na anulowanie: kończenie rozpoczętej operacji…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ Przyjmuje też opcje Qt, takie jak -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>Plik %1 nie został przeniesiony: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>kopiowanie nieoczekiwanie się przerwało</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>Plik %1 mógł, ale nie musiał, zająć swojego miejsca w lokalizacji docelowej: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Było za późno na anulowanie: plik %1 został skopiowany, a zastąpiony przez niego plik przepadł.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Było za późno na anulowanie: plik %1 został skopiowany.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Było za późno na anulowanie: plik %1 został przeniesiony, a zastąpiony przez niego plik przepadł.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Było za późno na anulowanie: plik %1 został przeniesiony.</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,10 @@ Também aceita as opções do Qt, como -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Gravando os últimos bytes no disco…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Tarde demais para cancelar: concluindo o que foi iniciado…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ Também aceita as opções do Qt, como -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 não foi movido: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>a cópia parou inesperadamente</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>%1 pode ou não ter ocupado seu lugar no destino: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Era tarde demais para cancelar: %1 foi copiado, e o arquivo que ele substituiu não existe mais.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Era tarde demais para cancelar: %1 foi copiado.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Era tarde demais para cancelar: %1 foi movido, e o arquivo que ele substituiu não existe mais.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Era tarde demais para cancelar: %1 foi movido.</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,10 @@ It also takes the options of Qt, such as -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>Запись последних байтов на диск…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>Отменять уже поздно: завершается начатое…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ It also takes the options of Qt, such as -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>Файл %1 не перемещён: %2.</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>копирование неожиданно прервалось</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>Файл %1, возможно, уже занял своё место в папке назначения, а возможно, и нет: %2.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>Отменять было поздно: файл %1 скопирован, а заменённого им файла больше нет.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>Отменять было поздно: файл %1 скопирован.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>Отменять было поздно: файл %1 перемещён, а заменённого им файла больше нет.</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>Отменять было поздно: файл %1 перемещён.</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,10 @@ It also takes the options of Qt, such as -platform.
         <source>Writing the last bytes to the disk...</source>
         <translation>正在将最后的数据写入磁盘…</translation>
     </message>
+    <message>
+        <source>Too late to cancel: finishing what was begun...</source>
+        <translation>已来不及取消：正在完成已开始的操作…</translation>
+    </message>
 </context>
 <context>
     <name>layout</name>
@@ -179,6 +183,30 @@ It also takes the options of Qt, such as -platform.
     <message>
         <source>%1 was not moved: %2.</source>
         <translation>%1 未移动：%2。</translation>
+    </message>
+    <message>
+        <source>the copy stopped unexpectedly</source>
+        <translation>复制意外中止</translation>
+    </message>
+    <message>
+        <source>%1 may or may not have taken its place at the target: %2.</source>
+        <translation>%1 可能已经、也可能尚未放到目标位置：%2。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied, and the file it replaced is gone.</source>
+        <translation>已来不及取消：%1 已复制，被它替换的文件已不存在。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was copied.</source>
+        <translation>已来不及取消：%1 已复制。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved, and the file it replaced is gone.</source>
+        <translation>已来不及取消：%1 已移动，被它替换的文件已不存在。</translation>
+    </message>
+    <message>
+        <source>It was too late to cancel: %1 was moved.</source>
+        <translation>已来不及取消：%1 已移动。</translation>
     </message>
 </context>
 <context>

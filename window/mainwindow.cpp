@@ -5,6 +5,7 @@
 #include "navigation/drivelist.h"
 #include "navigation/filelist.h"
 #include "platform/clock.h"
+#include "transfer/leftoversweep.h"
 #include "transfer/panes.h"
 #include "window/commandrunner.h"
 #include "window/focusring.h"
@@ -70,6 +71,9 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
         connectHandler(*control, object);
 
     new FocusRing(this);
+    // What transfers that were killed left on the disks goes, on workers.
+    new transfer::LeftoverSweep(this);
+
     Drive1->setFocus();
     m_timers->start();
 }

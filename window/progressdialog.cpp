@@ -48,6 +48,7 @@ ProgressDialog::ProgressDialog(transfer::TransferJob *job, QWidget *parent)
 
     connect(job, &transfer::TransferJob::progressed, this, &ProgressDialog::showProgress);
     connect(job, &transfer::TransferJob::flushing, this, &ProgressDialog::showFlushing);
+    connect(job, &transfer::TransferJob::finishing, this, &ProgressDialog::showFinishing);
     connect(job, &transfer::TransferJob::finished, this, &ProgressDialog::transferEnded);
     connect(m_cancel, &QPushButton::clicked, this, &ProgressDialog::reject);
     connect(&m_delay, &QTimer::timeout, this, &QWidget::show);
@@ -64,8 +65,14 @@ ProgressDialog::ProgressDialog(transfer::TransferJob *job, QWidget *parent)
 void ProgressDialog::transferEnded()
 {
     // A dialog the user has seen does not vanish on a failure, as if the
-    // transfer had been done: it says what happened.
-    const QString failure = m_job ? transfer::failureSentence(*m_job) : QString();
+    // transfer had been done, nor after a cancel that came too late, as if it
+    // had been cancelled: it says what happened.
+    QString failure;
+    if (m_job) {
+        failure = transfer::failureSentence(*m_job);
+        if (failure.isEmpty())
+            failure = transfer::lateCancelSentence(*m_job);
+    }
     if (failure.isEmpty() || !isVisible()) {
         deleteLater();
         return;
@@ -114,4 +121,10 @@ void ProgressDialog::showFlushing()
         return;
     m_bar->setRange(0, 0);
     m_bytes->setText(tr("Writing the last bytes to the disk..."));
+}
+
+void ProgressDialog::showFinishing()
+{
+    m_bar->setRange(0, 0);
+    m_bytes->setText(tr("Too late to cancel: finishing what was begun..."));
 }

@@ -16,9 +16,12 @@ class TransferJob;
 // with what is being copied or moved, the bytes done of the total and a
 // Cancel button. Cancel, Esc and closing the dialog all cancel the transfer;
 // the dialog stays until the transfer has stopped, at most half a second
-// more, then goes away with it. A transfer that ends sooner is never shown.
-// A transfer that fails while it shows leaves it standing, saying in one
-// sentence what happened, with a Close button.
+// more, then goes away with it. A cancel that comes once the transfer has
+// begun to publish its result cannot stop it: the dialog then says that it
+// is finishing, and stays until it has. A transfer that ends sooner is never
+// shown. A transfer that fails while it shows, or that a cancel came too
+// late for, leaves it standing, saying in one sentence what happened, with a
+// Close button.
 // It is no modal dialog: the window, whose controls are disabled meanwhile,
 // still takes Exit.
 class ProgressDialog : public QDialog
@@ -33,6 +36,7 @@ public:
 private:
     void showProgress(qint64 done, qint64 total);
     void showFlushing();
+    void showFinishing();
     void transferEnded();
 
     QPointer<transfer::TransferJob> m_job;

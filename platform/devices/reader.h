@@ -76,6 +76,14 @@ std::shared_ptr<PendingRead> readLater(QObject *receiver, const QByteArray &path
     return read;
 }
 
+// Runs `work` on the worker of the device that holds `path`, however long
+// that device takes to come to it: for what must be done once the device
+// lets go, such as removing what a transfer left. Nothing comes back.
+inline void runLater(const QByteArray &path, std::function<void()> work)
+{
+    detail::enqueue(path, std::make_shared<PendingRead>(), std::move(work));
+}
+
 // How long a worker waits for another device, which a symbolic link on its
 // own leads to, before it goes on without that device's answer.
 constexpr std::chrono::milliseconds otherDeviceWait{1000};

@@ -78,6 +78,20 @@ NameCheck seenAtTarget(const FileInfo *seen)
     };
 }
 
+// Runs `check`, then, as the very last step before a name is taken, passes
+// the point after which a cancel no longer stops the operation; a cancel that
+// came first stops it here, with nothing published.
+NameCheck lastBeforePublishing(NameCheck check, TransferProgress *progress)
+{
+    return [check = std::move(check), progress](const struct stat *standing) -> std::error_code {
+        if (auto ec = check(standing))
+            return ec;
+        if (progress && !progress->startPublishing())
+            return cancelledError();
+        return {};
+    };
+}
+
 void notifyPublished(TransferProgress *progress)
 {
     if (progress)
@@ -148,11 +162,13 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
     // Checked last before the name is taken, after any flush: a copy of a
     // file that changed meanwhile holds no one version of it.
     const NameCheck acceptTarget = seenAtTarget(options.seen);
-    const auto check = [&](const struct stat *standing) -> std::error_code {
-        if (auto ec = source.unchanged())
-            return ec;
-        return acceptTarget(standing);
-    };
+    const NameCheck check = lastBeforePublishing(
+        [&](const struct stat *standing) -> std::error_code {
+            if (auto ec = source.unchanged())
+                return ec;
+            return acceptTarget(standing);
+        },
+        progress);
     if (auto ec = pending.publish(to.base, options.replace, check))
         return ec;
     notifyPublished(progress);
@@ -166,12 +182,14 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
 // Renames `source` within its file system to the target: never replacing,
 // replacing only the file the user saw there, or replacing any.
 std::error_code renameWithin(const QByteArray &source, const Target &to, Replace replace,
-                             const FileInfo *seen)
+                             const FileInfo *seen, TransferProgress *progress)
 {
     const int directory = to.directory.get();
     if (replace == Replace::Allowed && seen)
         return renameChecked(AT_FDCWD, source.constData(), directory, to.base.constData(),
-                             seenAtTarget(seen));
+                             lastBeforePublishing(seenAtTarget(seen), progress));
+    if (progress && !progress->startPublishing())
+        return cancelledError();
     const int renamed =
         replace == Replace::Never
             ? renameNoReplace(AT_FDCWD, source.constData(), directory, to.base.constData())
@@ -179,6 +197,13 @@ std::error_code renameWithin(const QByteArray &source, const Target &to, Replace
     if (renamed != 0)
         return lastError();
     return {};
+}
+
+// Whether the target's directory is on the file system that holds `file`.
+bool onFileSystemOf(const Target &to, const struct stat &file)
+{
+    struct stat directory;
+    return ::fstat(to.directory.get(), &directory) != 0 || directory.st_dev == file.st_dev;
 }
 
 // True when `source` still names what the move copied: the file itself, or
@@ -237,14 +262,18 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
         Target to;
         if (auto ec = to.open(target))
             return ec;
-        const std::error_code renamed = renameWithin(source, to, replace, seen);
-        if (!renamed) {
-            notifyPublished(progress);
-            keepTimesAfterRename(to.directory.get(), to.base.constData(), link);
-            return {};
+        // A rename across file systems is not even tried: trying would pass
+        // the point after which a cancel no longer stops the copy that follows.
+        if (onFileSystemOf(to, link)) {
+            const std::error_code renamed = renameWithin(source, to, replace, seen, progress);
+            if (!renamed) {
+                notifyPublished(progress);
+                keepTimesAfterRename(to.directory.get(), to.base.constData(), link);
+                return {};
+            }
+            if (renamed != std::errc::cross_device_link)
+                return renamed;
         }
-        if (renamed != std::errc::cross_device_link)
-            return renamed;
     }
     SourceFile in;
     if (auto ec = in.open(source))

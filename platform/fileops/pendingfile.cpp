@@ -1,27 +1,14 @@
 #include "platform/fileops/pendingfile.h"
 
+#include "platform/fileops/temporaryfiles.h"
 #include "platform/fileops/transferprogress.h"
 #include "platform/systemerror.h"
-
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-// From the system's generator, which takes no lock: a transfer runs in a
-// process forked from a program with threads, where a lock held elsewhere
-// at the fork would never come free.
-QByteArray temporaryName()
-{
-    return ".kelvarn-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".part";
-}
-
-} // namespace
 
 int renameNoReplace(int fromDir, const char *from, int toDir, const char *to)
 {
@@ -83,8 +70,10 @@ PendingFile::PendingFile(int directory, TransferProgress *progress)
 PendingFile::~PendingFile()
 {
     m_fd.reset();
-    if (!m_name.isEmpty())
-        ::unlinkat(m_directory, m_name.constData(), 0);
+    // A temporary that could not be removed stays announced, so that it is
+    // removed later by whoever follows this process.
+    if (!m_name.isEmpty() && ::unlinkat(m_directory, m_name.constData(), 0) == 0)
+        forgetName();
 }
 
 std::error_code PendingFile::create()
@@ -134,7 +123,7 @@ std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
     if (auto ec = check(nullptr))
         return ec;
     if (takeFreeName(base) == 0) {
-        m_name.clear();
+        forgetName();
         return {};
     }
     if (errno != EEXIST)
@@ -150,7 +139,7 @@ std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
     if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory, base.constData(),
                                 check))
         return ec;
-    m_name.clear();
+    forgetName();
     return {};
 }
 
@@ -171,11 +160,15 @@ std::error_code PendingFile::linkUnderTemporaryName()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName();
+        announceName(name);
         if (::linkat(AT_FDCWD, selfLink().constData(), m_directory, name.constData(),
                      AT_SYMLINK_FOLLOW) == 0) {
             m_name = name;
             return {};
         }
+        const int saved = errno;
+        nameFreed();
+        errno = saved;
         if (errno != EEXIST)
             return lastError();
     }
@@ -186,16 +179,45 @@ std::error_code PendingFile::createNamed()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName();
+        announceName(name);
         m_fd.reset(::openat(m_directory, name.constData(),
                             O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (m_fd) {
             m_name = name;
             return {};
         }
+        const int saved = errno;
+        nameFreed();
+        errno = saved;
         if (errno != EEXIST)
             return lastError();
     }
     return std::make_error_code(std::errc::file_exists);
+}
+
+// Told before the name is taken, so that a process that dies right after
+// leaves a name that someone knows of.
+void PendingFile::announceName(const QByteArray &name)
+{
+    if (!m_progress)
+        return;
+    struct stat directory;
+    const quint64 device = ::fstat(m_directory, &directory) == 0 ? quint64(directory.st_dev) : 0;
+    m_progress->temporaryNamed(name, device);
+}
+
+void PendingFile::forgetName()
+{
+    if (m_name.isEmpty())
+        return;
+    m_name.clear();
+    nameFreed();
+}
+
+void PendingFile::nameFreed()
+{
+    if (m_progress)
+        m_progress->temporaryGone();
 }
 
 } // namespace platform

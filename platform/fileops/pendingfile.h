@@ -33,7 +33,8 @@ std::error_code renameChecked(int fromDir, const char *from, int toDir, const ch
 
 // The new file being built in `directory`, unnamed (O_TMPFILE) where the file
 // system allows it, else under a hidden temporary name. Unless published, it
-// disappears with this object and leaves nothing behind.
+// disappears with this object and leaves nothing behind. The progress hears
+// of each temporary name before it is taken and once it is free again.
 class PendingFile
 {
 public:
@@ -62,6 +63,9 @@ private:
     std::error_code linkUnderTemporaryName();
     std::error_code createNamed();
     QByteArray selfLink() const;
+    void announceName(const QByteArray &name);
+    void forgetName();
+    void nameFreed();
 
     int m_directory;
     TransferProgress *m_progress;

@@ -17,6 +17,8 @@ const std::error_category &transferCategory()
                 return "the file changed while it was being copied";
             case TransferError::TargetChanged:
                 return "another file now stands at the target";
+            case TransferError::Stopped:
+                return "the copy stopped unexpectedly";
             }
             return "unknown transfer error";
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <atomic>
@@ -16,14 +17,36 @@ namespace platform {
 // progressed() and checks cancelled(). A cancelled operation fails with
 // std::errc::operation_canceled and leaves everything as it found it. A clone
 // or a rename is atomic and runs to its end.
+//
+// A cancel and the publishing of the result exclude each other: the operation
+// calls startPublishing() after its last flush, just before its result takes
+// a name, and from then on cancel() fails; a cancel() that succeeded makes
+// startPublishing() fail, and nothing is published. The stage they share may
+// live in memory shared with another process, so that one process may cancel
+// what another runs and know at once whether it took.
 class TransferProgress
 {
 public:
+    enum Stage : int { Running, Cancelled, Publishing };
+
+    // `sharedStage`, when given, is where the stage is kept; it must outlive
+    // this object.
+    explicit TransferProgress(std::atomic<int> *sharedStage = nullptr)
+        : m_stage(sharedStage ? sharedStage : &m_ownStage)
+    {
+    }
+    TransferProgress(const TransferProgress &) = delete;
+    TransferProgress &operator=(const TransferProgress &) = delete;
     virtual ~TransferProgress() = default;
 
     // Asks the operation to stop at its next check; safe from any thread.
-    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    // True when it will stop without publishing anything, false when it had
+    // already started to publish and runs to its end.
+    bool cancel() { return settle(Cancelled) == Cancelled; }
+    bool cancelled() const { return m_stage->load() == Cancelled; }
+    // The point after which a cancel no longer stops the operation; false,
+    // when it was cancelled before, and the operation then stops.
+    virtual bool startPublishing() { return settle(Publishing) == Publishing; }
 
     // `done` of `total` bytes have been copied; a hole that need not be
     // copied counts as done. Onto a device that is flushed before a copy is
@@ -37,9 +60,29 @@ public:
     // call has its copy in place and its source where it was: it could not
     // remove the source.
     virtual void published() {}
+    // A file is about to be made under the hidden temporary name `base` in
+    // the target's directory, on the file system `device`. The name is taken
+    // only after this call, and lasts until temporaryGone().
+    virtual void temporaryNamed(const QByteArray &base, quint64 device)
+    {
+        Q_UNUSED(base) Q_UNUSED(device)
+    }
+    // The temporary name given last is free again: its file took its final
+    // name, was removed, or was never made.
+    virtual void temporaryGone() {}
 
 private:
-    std::atomic<bool> m_cancelled{false};
+    // Moves from Running to `stage`; returns the stage that holds afterwards.
+    int settle(int stage)
+    {
+        int expected = Running;
+        if (m_stage->compare_exchange_strong(expected, stage))
+            return stage;
+        return expected;
+    }
+
+    std::atomic<int> m_ownStage{Running};
+    std::atomic<int> *m_stage;
 };
 
 enum class Replace {
@@ -51,6 +94,7 @@ enum class Replace {
 enum class TransferError {
     SourceChanged = 1, // the source was written to, grown or cut while it was copied
     TargetChanged,     // the target is no longer the file that was seen there
+    Stopped,           // the transfer's process ended without saying how it ended
 };
 
 const std::error_category &transferCategory();

@@ -1,0 +1,21 @@
+#include "transfer/leftoversweep.h"
+
+#include "platform/devices/mountwatch.h"
+#include "platform/fileops/temporaryrecord.h"
+
+namespace transfer {
+
+LeftoverSweep::LeftoverSweep(QObject *parent)
+    : QObject(parent)
+{
+    connect(new platform::MountWatch(this), &platform::MountWatch::changed, this,
+            &LeftoverSweep::sweep);
+    sweep();
+}
+
+void LeftoverSweep::sweep()
+{
+    platform::sweepRecordsLater();
+}
+
+} // namespace transfer
