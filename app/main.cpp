@@ -29,8 +29,9 @@ int main(int argc, char *argv[])
     // Qt appends the display name to window titles that do not already end with it.
     QApplication::setApplicationDisplayName(QString::fromLatin1(Version::productName));
     QApplication::setApplicationVersion(version);
-    // Ties the windows to the desktop entry, whose name and icon Wayland shells show.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.c_seed_c6a03cfa.kelvarn"));
+    // Ties the windows to the desktop entry, whose name and icon Wayland shells
+    // show: on Wayland this is the app id of every window.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KELVARN_APP_ID));
     QIcon icon(QStringLiteral(":/icons/kelvarn-16.png"));
     icon.addFile(QStringLiteral(":/icons/kelvarn-32.png"));
     QApplication::setWindowIcon(icon);

@@ -28,6 +28,17 @@ QString run(const QString &program, const QStringList &args, QString *error)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// Each desktop entry key in one language: Name=..., or Name[de]=... for "de".
+QString desktopEntryValue(const QString &entry, const QString &key, const QString &language = {})
+{
+    const QString prefix = language.isEmpty() ? key + u'=' : QStringLiteral("%1[%2]=").arg(key, language);
+    for (const QString &line : entry.split(u'\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    }
+    return {};
+}
+
 } // namespace
 
 class DebPackageTest : public QObject
@@ -43,6 +54,8 @@ private slots:
     void changelog();
     void noRunpath();
     void metainfo();
+    void translations_data();
+    void translations();
 
 private:
     QString m_deb;
@@ -78,6 +91,7 @@ void DebPackageTest::contents_data()
         const QString path = QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/kelvarn.png").arg(size);
         QTest::addRow("icon %d", size) << path << "-rw-r--r--";
     }
+    QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/kelvarn.svg" << "-rw-r--r--";
 }
 
 void DebPackageTest::contents()
@@ -110,6 +124,7 @@ void DebPackageTest::control_data()
     QTest::newRow("Qt Widgets") << "Depends" << "libqt6widgets6";
     // Loaded at run time, so named by hand: without it no window can open.
     QTest::newRow("platform plugins") << "Depends" << "qt6-qpa-plugins";
+    QTest::newRow("Wayland platform plugin") << "Depends" << "qt6-wayland";
     // Qt's own texts, such as the OK of a message box, in the user's language.
     QTest::newRow("Qt's translations") << "Recommends" << "qt6-translations-l10n";
 }
@@ -182,6 +197,105 @@ void DebPackageTest::metainfo()
     QVERIFY2(match.hasMatch(), qPrintable(images.first()));
     QVERIFY2(QFile::exists(QStringLiteral(KELVARN_SOURCE_DIR "/") + match.captured(1)),
              qPrintable(match.captured(1)));
+}
+
+void DebPackageTest::translations_data()
+{
+    QTest::addColumn<QString>("language");  // as the desktop entry and man's folders name it
+    QTest::addColumn<QString>("locale");    // a user's locale in that language
+
+    QTest::newRow("German") << "de" << "de_DE.UTF-8";
+    QTest::newRow("French") << "fr" << "fr_FR.UTF-8";
+    QTest::newRow("Spanish") << "es" << "es_ES.UTF-8";
+    QTest::newRow("Brazilian Portuguese") << "pt_BR" << "pt_BR.UTF-8";
+    QTest::newRow("Russian") << "ru" << "ru_RU.UTF-8";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "zh_CN.UTF-8";
+    QTest::newRow("Japanese") << "ja" << "ja_JP.UTF-8";
+    QTest::newRow("Italian") << "it" << "it_IT.UTF-8";
+    QTest::newRow("Polish") << "pl" << "pl_PL.UTF-8";
+}
+
+// A user of each language finds the program described in it: in the
+// desktop entry, in software centres (the metainfo's summary, the same words
+// as the entry's comment), and in the manual page that man picks for the
+// user's locale, whose NAME line is what whatis and apropos show.
+void DebPackageTest::translations()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, locale);
+
+    QFile desktopFile(QStringLiteral(KELVARN_DEB_DIR
+                                     "/root/usr/share/applications/example.c_seed_c6a03cfa.kelvarn.desktop"));
+    QVERIFY2(desktopFile.open(QIODevice::ReadOnly), qPrintable(desktopFile.errorString()));
+    const QString entry = QString::fromUtf8(desktopFile.readAll());
+    for (const char *key : {"GenericName", "Comment", "Keywords"}) {
+        const QString translated = desktopEntryValue(entry, QLatin1String(key), language);
+        QVERIFY2(!translated.isEmpty() && translated != desktopEntryValue(entry, QLatin1String(key)),
+                 qPrintable(QStringLiteral("%1[%2]=%3").arg(QLatin1String(key), language, translated)));
+    }
+    const QString comment = desktopEntryValue(entry, QStringLiteral("Comment"), language);
+
+    QFile metainfoFile(QStringLiteral(KELVARN_DEB_DIR
+                                      "/root/usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml"));
+    QVERIFY2(metainfoFile.open(QIODevice::ReadOnly), qPrintable(metainfoFile.errorString()));
+    QStringList summaries;
+    QXmlStreamReader xml(&metainfoFile);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"summary"
+            && xml.attributes().value(QLatin1String("xml:lang")) == language)
+            summaries.append(xml.readElementText());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(summaries, QStringList{comment});
+
+    // man finds the page by the locale alone, as it does for a user; -L
+    // needs no such locale installed here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MANPATH"), QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/man"));
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    QProcess man;
+    man.setProcessEnvironment(environment);
+    man.start(QStringLiteral("man"), {QStringLiteral("-L"), locale, QStringLiteral("-w"), QStringLiteral("kelvarn")});
+    QVERIFY(man.waitForFinished(-1));
+    const QString page = QString::fromLocal8Bit(man.readAllStandardOutput()).trimmed();
+    QCOMPARE(page, QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/man/%1/man1/kelvarn.1.gz").arg(language));
+
+    // Shown without a warning from man or groff.
+    man.start(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-L"), locale,
+                                      QStringLiteral("-l"), page});
+    QVERIFY(man.waitForFinished(-1));
+    QCOMPARE(man.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(man.readAllStandardError()), QString());
+
+    // The NAME line as man-db's indexer reads it: the name, then a summary of
+    // the page's own language.
+    QString error;
+    const QString whatis = run(QStringLiteral("lexgrog"), {page}, &error).trimmed();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString english = run(QStringLiteral("lexgrog"),
+                                {QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/man/man1/kelvarn.1.gz")},
+                                &error).trimmed();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("\"kelvarn - (.+)\"$")).match(whatis);
+    QVERIFY2(match.hasMatch(), qPrintable(whatis));
+    const QString summary = match.captured(1);
+    QVERIFY2(!english.contains(summary), qPrintable(whatis));
+
+    // Of the same date and version as the English page: a new version's page
+    // does not go out beside translations of an older one.
+    const auto titleLine = [&error](const QString &path) {
+        const QString text = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), path}, &error);
+        const QRegularExpressionMatch title =
+            QRegularExpression(QStringLiteral("^\\.TH (\\S+ \\S+ \\S+ \"[^\"]*\")"),
+                               QRegularExpression::MultilineOption)
+                .match(text);
+        return title.captured(1);
+    };
+    const QString englishTitle =
+        titleLine(QStringLiteral(KELVARN_DEB_DIR "/root/usr/share/man/man1/kelvarn.1.gz"));
+    QVERIFY2(!englishTitle.isEmpty(), qPrintable(error));
+    QCOMPARE(titleLine(page), englishTitle);
 }
 
 QTEST_GUILESS_MAIN(DebPackageTest)

@@ -1,6 +1,7 @@
 // The icon and the version record as the platforms receive them: the .ico
-// read back by Qt's own ICO reader, the window icon from the resource, and
-// the Windows resource compiled by the MinGW resource compiler.
+// read back by Qt's own ICO reader, the window icon from the resource, the
+// scalable icon as librsvg draws it for desktops, and the Windows resource
+// compiled by the MinGW resource compiler.
 
 #include <QByteArray>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <optional>
@@ -183,6 +185,8 @@ private slots:
     void colourAndMonoShareOutline();
     void windowIcon_data();
     void windowIcon();
+    void scalableIconIsPlainSvg();
+    void scalableIconMatchesDrawing();
 
     void fixedVersion();
     void versionStrings_data();
@@ -309,6 +313,89 @@ void PackagingTest::windowIcon()
     const QString diff = difference(image.convertToFormat(QImage::Format_ARGB32),
                                     loadDrawing(source.toLatin1()));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// A picture and nothing else: well-formed SVG on the 32 x 32 drawing's grid,
+// with no script, no reference to another file and no editor's namespaces.
+void PackagingTest::scalableIconIsPlainSvg()
+{
+    QFile file(drawing("kelvarn.svg"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+    const QString svgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
+    const QStringList allowed = {QStringLiteral("svg"), QStringLiteral("g"), QStringLiteral("rect"),
+                                 QStringLiteral("path")};
+    QXmlStreamReader xml(&file);
+    int elements = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString where = QStringLiteral("<%1> on line %2").arg(xml.qualifiedName()).arg(xml.lineNumber());
+        QVERIFY2(xml.namespaceUri() == svgNamespace, qPrintable(where));
+        QVERIFY2(allowed.contains(xml.name()), qPrintable(where));
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            QVERIFY2(attribute.namespaceUri().isEmpty() && !attribute.name().startsWith(u"on")
+                         && !attribute.name().contains(u"href") && !attribute.value().contains(u"url("),
+                     qPrintable(QStringLiteral("%1: %2").arg(where, attribute.qualifiedName())));
+        }
+        if (elements++ == 0) {
+            QCOMPARE(xml.name(), u"svg");
+            QCOMPARE(xml.attributes().value(QLatin1String("viewBox")), u"0 0 32 32");
+            QCOMPARE(xml.attributes().value(QLatin1String("width")), u"32");
+            QCOMPARE(xml.attributes().value(QLatin1String("height")), u"32");
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString())));
+    QVERIFY(elements > 1);
+}
+
+// Drawn at 32 pixels by librsvg, as GNOME's icon loader draws it, the
+// scalable icon is the 16-colour drawing. Smoothing may change a pixel where
+// the drawing changes colour, on a slanted edge, and nowhere else.
+void PackagingTest::scalableIconMatchesDrawing()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString png = dir.filePath(QStringLiteral("kelvarn.png"));
+    QProcess rsvg;
+    rsvg.setProcessChannelMode(QProcess::MergedChannels);
+    rsvg.start(QStringLiteral("rsvg-convert"), {QStringLiteral("--width=32"), QStringLiteral("--height=32"),
+                                                QStringLiteral("--output"), png, drawing("kelvarn.svg")});
+    QVERIFY2(rsvg.waitForFinished(-1) && rsvg.exitStatus() == QProcess::NormalExit && rsvg.exitCode() == 0,
+             qPrintable(QStringLiteral("rsvg-convert (Debian: librsvg2-bin) failed: %1 %2")
+                            .arg(rsvg.errorString(), QString::fromLocal8Bit(rsvg.readAll()))));
+
+    const QImage image = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = loadDrawing("kelvarn-32.xpm");
+    QCOMPARE(image.size(), expected.size());
+    const auto near = [](QRgb a, QRgb e) {
+        const auto close = [](int x, int y) { return qAbs(x - y) <= 48; };
+        return close(qAlpha(a), qAlpha(e))
+            && (qAlpha(e) == 0 || (close(qRed(a), qRed(e)) && close(qGreen(a), qGreen(e))
+                                   && close(qBlue(a), qBlue(e))));
+    };
+    const auto onEdge = [&expected](int x, int y) {
+        const QRect around = QRect(x - 1, y - 1, 3, 3).intersected(expected.rect());
+        for (int v = around.top(); v <= around.bottom(); ++v)
+            for (int u = around.left(); u <= around.right(); ++u)
+                if (expected.pixel(u, v) != expected.pixel(x, y))
+                    return true;
+        return false;
+    };
+    QStringList smoothed;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (near(image.pixel(x, y), expected.pixel(x, y)))
+                continue;
+            const QString where = QStringLiteral("(%1, %2)").arg(x).arg(y);
+            QVERIFY2(onEdge(x, y), qPrintable(QStringLiteral("pixel %1 is %2, expected %3")
+                                                  .arg(where)
+                                                  .arg(image.pixel(x, y), 8, 16, QChar(u'0'))
+                                                  .arg(expected.pixel(x, y), 8, 16, QChar(u'0'))));
+            smoothed.append(where);
+        }
+    }
+    // The arrow's head has two slanted edges of six pixels, smoothed on each side.
+    QVERIFY2(smoothed.size() <= 24, qPrintable(smoothed.join(u' ')));
 }
 
 void PackagingTest::fixedVersion()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the package into a clean Debian 12 system, as a user would, starts
 # the program there on an X server of its own and waits for its window, then
-# purges the package and checks that nothing of it is left.
+# under a headless Wayland compositor for its native window, then purges the
+# package and checks that nothing of it is left.
 #   run.sh <folder holding the one .deb>
 #
 # The clean system is the minimal base plus the package's dependencies, made
@@ -101,14 +102,16 @@ work=$(mktemp -d)
 root=$work/root
 xvfb_pid=
 kelvarn_pid=
+weston_pid=
 cleanup() {
     [ -n "$kelvarn_pid" ] && kill "$kelvarn_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
     wait 2>/dev/null
     # The bound host folders must be gone before anything is removed; the
     # removal stays on this file system in any case.
     local mount
-    for mount in "$root/tmp/.X11-unix" "$root/dev" "$root/proc"; do
+    for mount in "$root/tmp/wayland" "$root/tmp/.X11-unix" "$root/dev" "$root/proc"; do
         if mountpoint -q "$mount"; then umount -l "$mount" || true; fi
     done
     rm -rf --one-file-system "$work" || true
@@ -117,9 +120,11 @@ trap cleanup EXIT
 
 fail_with_log() {
     local log
-    for log in xvfb kelvarn; do
+    for log in xvfb weston kelvarn; do
         [ -f "$work/$log.log" ] && sed "s/^/$log: /" "$work/$log.log" >&2
     done
+    # The last of the protocol that the program logged under weston.
+    [ -f "$work/kelvarn-wayland.log" ] && tail -n 40 "$work/kelvarn-wayland.log" | sed "s/^/kelvarn: /" >&2
     fail "$@"
 }
 
@@ -183,6 +188,35 @@ status=0
 wait "$kelvarn_pid" || status=$?
 kelvarn_pid=
 [ "$status" -eq 0 ] || fail_with_log "the program ended with status $status"
+
+# The package brings what a native Wayland window needs: under a headless
+# weston, whose socket folder the system sees, the program maps a window with
+# the desktop entry's app id. It logs its side of the protocol, where the
+# window is read from, and is then ended by a signal, having no keyboard.
+if command -v weston >/dev/null; then
+    app_id=$(basename "$root"/usr/share/applications/*.desktop .desktop)
+    mkdir -m 700 "$work/wayland" "$root/tmp/wayland"
+    XDG_RUNTIME_DIR=$work/wayland weston --no-config --backend=headless-backend.so \
+        --socket=wayland-test --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    wait_until "weston did not start" test -S "$work/wayland/wayland-test"
+    mount --bind "$work/wayland" "$root/tmp/wayland"
+    chroot "$root" /usr/bin/env -i QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=/tmp/wayland/wayland-test \
+        WAYLAND_DEBUG=client LANG=C.UTF-8 HOME=/root XDG_RUNTIME_DIR=/tmp/runtime PATH=/usr/bin:/bin \
+        /usr/bin/kelvarn >"$work/kelvarn-wayland.log" 2>&1 &
+    kelvarn_pid=$!
+    wait_until "no Wayland window with the app id $app_id mapped" eval '
+        kill -0 "$kelvarn_pid" 2>/dev/null || fail_with_log "the program ended under weston"
+        grep -q "set_app_id(\"$app_id\")" "$work/kelvarn-wayland.log" &&
+        grep -q "attach(wl_buffer@" "$work/kelvarn-wayland.log"'
+    echo "a Wayland window with the app id $app_id is mapped"
+    kill "$kelvarn_pid" "$weston_pid"
+    wait "$kelvarn_pid" "$weston_pid" 2>/dev/null || true
+    kelvarn_pid= weston_pid=
+    umount "$root/tmp/wayland"
+else
+    echo "weston is not installed (./dev installs it): no Wayland window tried"
+fi
 
 chroot "$root" dpkg --purge kelvarn >"$work/dpkg.log" 2>&1 || {
     cat "$work/dpkg.log" >&2
