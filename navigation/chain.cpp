@@ -11,15 +11,29 @@
 
 namespace navigation {
 
+namespace {
+
+void sayNotReady(QWidget *window)
+{
+    showMessage(window, QStringLiteral("KV"),
+                QCoreApplication::translate("navigation", "Device Is Not Ready!"));
+}
+
+} // namespace
+
 void driveStep(const Pane &pane)
 {
     // The directory list's change runs the directory step as it moves.
     QPointer<QWidget> window = pane.drive->window();
     pane.dir->setPath(pane.drive->drive(), [window](ReadEnd end) {
-        if (end == ReadEnd::Failed && window)
-            showMessage(window, QStringLiteral("KV"),
-                        QCoreApplication::translate("navigation", "Device Is Not Ready!"));
+        if ((end == ReadEnd::Failed || end == ReadEnd::NotAnswered) && window)
+            sayNotReady(window);
     });
+}
+
+void directoryNotAnswered(const Pane &pane)
+{
+    sayNotReady(pane.dir->window());
 }
 
 void directoryStep(const Pane &pane)

@@ -12,6 +12,11 @@ namespace navigation {
 // the directory and file lists where they were.
 void driveStep(const Pane &pane);
 
+// When a directory the user opened in the pane's directory list did not
+// answer in time: says "Device Is Not Ready!" as the drive step does. The
+// lists stay where they were.
+void directoryNotAnswered(const Pane &pane);
+
 // On a change of the pane's directory list: moves its file list to the same
 // directory. A directory whose files cannot be read leaves the file list on
 // that path with no entries.

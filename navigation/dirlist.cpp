@@ -91,11 +91,11 @@ navigation::ReadEnd DirList::showRead(const QByteArray &path, bool moving,
         m_reads->watchAgain(m_path);
         highlight(m_model->currentRow());
         emit readEnded(false);
-        return navigation::ReadEnd::Failed;
+        return listing ? navigation::ReadEnd::Failed : navigation::ReadEnd::NotAnswered;
     }
     if (!listing) {
         emit readEnded(false);
-        return navigation::ReadEnd::Failed;
+        return navigation::ReadEnd::NotAnswered;
     }
     // The highlight stays on the row it was on while that is there.
     const QByteArray kept = moving ? QByteArray() : m_model->pathOf(currentIndex().row());
@@ -131,8 +131,12 @@ void DirList::highlight(int row)
 
 void DirList::open(const QModelIndex &index)
 {
-    if (index.isValid())
-        setPath(m_model->pathOf(index.row()));
+    if (!index.isValid())
+        return;
+    setPath(m_model->pathOf(index.row()), [this](navigation::ReadEnd end) {
+        if (end == navigation::ReadEnd::NotAnswered)
+            emit notAnswered();
+    });
 }
 
 void DirList::keyPressEvent(QKeyEvent *event)

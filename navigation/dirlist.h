@@ -33,6 +33,8 @@ signals:
     void changed();
     // A read of the list ended: `ok` is false when it failed or timed out.
     void readEnded(bool ok);
+    // A directory the user opened did not answer in time; the list stayed.
+    void notAnswered();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

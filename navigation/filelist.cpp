@@ -60,7 +60,7 @@ navigation::ReadEnd FileList::showRead(const QByteArray &path, bool moving,
     if (!listing) {
         m_reads->watchAgain(m_path);
         emit readEnded(false);
-        return navigation::ReadEnd::Failed;
+        return navigation::ReadEnd::NotAnswered;
     }
     const QByteArray keep = moving ? QByteArray() : selectedName();
     m_path = path;

@@ -5,6 +5,7 @@
 #include "navigation/filelist.h"
 
 #include "fatstick.h"
+#include "openbox.h"
 #include "testdir.h"
 
 #include <QAbstractItemModel>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScopeGuard>
+
 #include <unistd.h>
 
 #include <memory>
@@ -24,14 +27,21 @@ namespace {
 using Kind = transfer::Command::Kind;
 
 // Runs a command to its end, both lists read again: its steps go on after
-// the call, as their reads and its transfer answer.
-bool finish(Kind kind, const transfer::Panes &panes, int pane)
+// the call, as their reads and its transfer answer. `failure` gets what the
+// command would have the window say.
+bool finish(Kind kind, const transfer::Panes &panes, int pane, QString *failure = nullptr)
 {
     transfer::Command command(kind, panes, pane);
     QSignalSpy finished(&command, &transfer::Command::finished);
     command.start();
-    return !finished.isEmpty() || finished.wait(20000);
+    const bool ended = !finished.isEmpty() || finished.wait(20000);
+    if (failure)
+        *failure = command.failure();
+    return ended;
 }
+
+// The uid of an ordinary user, who may not write where root may.
+constexpr uid_t nobody = 65534;
 
 // The panes as the commands see them, with file lists only.
 transfer::Panes filePanes(FileList *file1, FileList *file2)
@@ -72,7 +82,7 @@ public:
 private:
     void answerIfAsked()
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = openBox();
         if (!box || !box->isVisible())
             return;
         asked.append(box->text() + '\n' + box->informativeText());
@@ -113,6 +123,8 @@ private slots:
     void pulledDriveIsNeverWrittenThrough();
     void transfersOntoAStick_data();
     void transfersOntoAStick();
+    void failureIsSaid_data();
+    void failureIsSaid();
 };
 
 void TestCommands::namesAreJoinedAsTheyStand_data()
@@ -448,6 +460,126 @@ void TestCommands::transfersOntoAStick()
     QCOMPARE(TestDir::readFile(to + "/note"), QByteArray("on the stick"));
     QCOMPARE(TestDir::entries(to), QByteArrayList{"note"});
     QCOMPARE(TestDir::entries(from), command == "copy" ? QByteArrayList{"note"} : QByteArrayList{});
+}
+
+void TestCommands::failureIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("said");
+    const QString f = QStringLiteral("\u2068f\u2069");
+    const auto row = [&](const char *name, const char *command, const char *fault, const QString &said) {
+        QTest::newRow(name) << QByteArray(command) << QByteArray(fault) << said;
+    };
+    row("copy of 5 MiB onto a full disk", "copy", "full disk", f + " was not copied: the disk is full.");
+    row("move of 5 MiB onto a full disk", "move", "full disk", f + " was not moved: the disk is full.");
+    row("copy onto a read-only disk", "copy", "read-only target",
+        f + " was not copied: the disk is read-only.");
+    row("erase on a read-only disk", "erase", "read-only source",
+        f + " was not erased: the disk is read-only.");
+    row("copy, as an ordinary user, into a directory only root may write", "copy", "ordinary user",
+        f + " was not copied: permission was denied.");
+    row("erase, as an ordinary user, from a directory only root may write", "erase", "ordinary user",
+        f + " was not erased: permission was denied.");
+    row("copy with Replace, another file put there meanwhile", "copy", "target replaced",
+        f + " was not copied: another file now stands where it was to go.");
+    row("copy into a pane whose drive was pulled", "copy", "target pulled",
+        f + " was not copied: the drive is no longer there.");
+    row("erase in a pane whose drive was pulled", "erase", "source pulled",
+        f + " was not erased: the drive is no longer there.");
+    row("copy onto itself", "copy", "same file",
+        f + " was not copied: the source and the target are the same file.");
+    row("move onto itself", "move", "same file",
+        f + " was not moved: the source and the target are the same file.");
+    row("copy onto a directory of that name", "copy", "directory in the way",
+        f + " was not copied: a directory of that name stands where it was to go.");
+    row("erase of a file gone meanwhile", "erase", "source gone",
+        f + " was not erased: it is no longer there.");
+    // What the user chose, or did not ask for, is no failure.
+    row("copy, Skip on the question", "copy", "skip", {});
+    row("copy, nothing selected", "copy", "nothing selected", {});
+    row("move, nothing selected", "move", "nothing selected", {});
+    row("erase, nothing selected", "erase", "nothing selected", {});
+    row("copy done", "copy", "none", {});
+}
+
+// Every failure of a command the user asked for comes with one sentence that
+// names the file and says why, from real faults: a silent failure reads as
+// success.
+void TestCommands::failureIsSaid()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, said);
+    const Kind kind = command == "copy" ? Kind::Copy : command == "move" ? Kind::Move : Kind::Erase;
+    TwoPanes p;
+    QVERIFY(p.ready);
+    QVERIFY(p.left.write("f", fault == "full disk" ? pattern(5 << 20) : QByteArray("x")));
+    QVERIFY(readAgain(&p.file1));
+    std::unique_ptr<TestMount> disk;
+    if (fault.startsWith("full") || fault.startsWith("read-only") || fault.endsWith("pulled")) {
+        const bool source = fault.startsWith("read-only source") || fault == "source pulled";
+        disk = std::make_unique<TestMount>(fault == "full disk" ? "size=1m" : "size=256k");
+        REQUIRE_MOUNT(*disk);
+        if (source)
+            QVERIFY(TestDir::writeFile(disk->path() + "/f", "x"));
+        QVERIFY(readPath(source ? &p.file1 : &p.file2, disk->path()));
+        if (fault.startsWith("read-only"))
+            QVERIFY(disk->makeReadOnly());
+        if (fault.endsWith("pulled")) {
+            // The lists have not yet heard of the pull when the command runs.
+            p.file1.setFollowing(false);
+            p.file2.setFollowing(false);
+            disk->unmount();
+        }
+    }
+    if (fault == "same file")
+        QVERIFY(readPath(&p.file2, p.left.path()));
+    if (fault == "directory in the way")
+        QVERIFY(p.right.mkdir("f"));
+    if (fault == "skip" || fault == "target replaced")
+        QVERIFY(p.right.write("f", "old"));
+    if (fault != "nothing selected")
+        QVERIFY(selectFile(&p.file1, "f"));
+    if (fault == "source gone")
+        QVERIFY(::unlink(p.left.file("f").constData()) == 0);
+
+    // Another program puts a file where the one the user agreed to replace
+    // stood, while the question is up.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QMessageBox *box = openBox();
+        if (!box)
+            return;
+        answer.stop();
+        if (fault == "target replaced") {
+            QVERIFY(p.right.write("other", "another file"));
+            QVERIFY(::rename(p.right.file("other").constData(), p.right.file("f").constData()) == 0);
+        }
+        box->findChild<QPushButton *>(fault == "skip" ? "skip" : "replace")->click();
+    });
+    answer.start(10);
+
+    // An ordinary user: root writes anywhere. The saved uid lets the test
+    // be root again once the command is over.
+    const bool ordinary = fault == "ordinary user";
+    if (ordinary) {
+        QVERIFY(::chmod(p.left.path().constData(), kind == Kind::Erase ? 0555 : 0755) == 0);
+        QVERIFY(::chmod(p.right.path().constData(), 0555) == 0);
+        if (::setresuid(nobody, nobody, 0) != 0)
+            QSKIP("no ordinary user can be taken on here (needs root outside a user namespace)");
+    }
+    auto beRoot = qScopeGuard([&] {
+        if (ordinary)
+            QVERIFY(::setresuid(0, 0, 0) == 0);
+    });
+    QString failure;
+    QVERIFY(finish(kind, p.model, 1, &failure));
+    beRoot.dismiss();
+    if (ordinary)
+        QVERIFY(::setresuid(0, 0, 0) == 0);
+
+    QCOMPARE(failure, said);
 }
 
 QTEST_MAIN(TestCommands)

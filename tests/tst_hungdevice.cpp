@@ -5,6 +5,7 @@
 #include "window/progressdialog.h"
 
 #include "fatstick.h"
+#include "openbox.h"
 #include "testdir.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ public:
     BoxCloser()
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (auto *box = openBox()) {
                 seen.append(box->text());
                 box->button(QMessageBox::Ok)->click();
             }
@@ -94,6 +95,7 @@ private slots:
     void openingADirectoryOnItFailsInTime();
     void readingItsListAgainKeepsWhatItShows();
     void enteringALinkOntoItFailsInTime();
+    void copyOntoItSaysWhyNothingWasCopied();
     void transferCanBeLeft_data();
     void transferCanBeLeft();
     void exitEndsAtAnyMoment_data();
@@ -210,6 +212,7 @@ void TestHungDevice::openingADirectoryOnItFailsInTime()
     const int current = dir2->currentIndex().row();
     QVERIFY(m_stick->stop());
     QSignalSpy ended(dir2, &DirList::readEnded);
+    BoxCloser boxes;
 
     dir2->setFocus();
     QTest::keyClick(dir2, Qt::Key_End);
@@ -217,10 +220,15 @@ void TestHungDevice::openingADirectoryOnItFailsInTime()
     QVERIFY(clockTicks());
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 8000);
 
+    // It says so, once, as the drive step does, and the lists stand as they
+    // stood.
     QVERIFY2(!ended.first().at(0).toBool(), dir2->path().constData());
+    QTRY_COMPARE(boxes.seen, QStringList{"Device Is Not Ready!"});
     QCOMPARE(dir2->path(), m_stick->path());
     QCOMPARE(dir2->currentIndex().row(), current);
     QCOMPARE(control<FileList>("File2")->path(), m_stick->path());
+    QTest::qWait(500);
+    QCOMPARE(boxes.seen.size(), 1);
 }
 
 void TestHungDevice::readingItsListAgainKeepsWhatItShows()
@@ -257,6 +265,7 @@ void TestHungDevice::enteringALinkOntoItFailsInTime()
     // then even setting up the watch of the directory entered waits on it.
     QTest::qWait(1500);
     QSignalSpy ended(dir2, &DirList::readEnded);
+    BoxCloser boxes;
 
     {
         // The directory being left goes on changing meanwhile, which must
@@ -271,8 +280,29 @@ void TestHungDevice::enteringALinkOntoItFailsInTime()
     // The step failed; what follows are the reads of the busy directory the
     // list still shows.
     QVERIFY(!ended.first().at(0).toBool());
+    QTRY_COMPARE(boxes.seen, QStringList{"Device Is Not Ready!"});
     QCOMPARE(dir2->path(), m_home.path());
     QCOMPARE(dir2->currentIndex().row(), current);
+}
+
+// A Copy onto a stick that has stopped answering: its look at the target
+// gives up in time, and the window says why nothing was copied.
+void TestHungDevice::copyOntoItSaysWhyNothingWasCopied()
+{
+    QVERIFY(open(true));
+    QTRY_VERIFY(selectFile(control<FileList>("File1"), "big"));
+    QVERIFY(m_stick->stop());
+    BoxCloser boxes;
+
+    button("copy1")->click();
+    QVERIFY(!button("copy1")->isEnabled());
+    QVERIFY(clockTicks());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen,
+                              QStringList{"\u2068big\u2069 was not copied: the drive did not answer in time."},
+                              8000);
+    QTRY_VERIFY(button("copy1")->isEnabled());
+    m_stick->resume();
+    QCOMPARE(stickEntries(), QByteArrayList{});
 }
 
 void TestHungDevice::startWaiting(const QByteArray &what)

@@ -11,6 +11,7 @@
 #include "transfer/transferjob.h"
 #include "window/progressdialog.h"
 
+#include "openbox.h"
 #include "testdir.h"
 #include "tooltip.h"
 
@@ -88,24 +89,17 @@ Labels labelsOf(const QWidget *window)
     return labels;
 }
 
-// Runs `show`, which puts up a modal message box, and once the box is up
-// draws it, reads its labels and closes it with `close`.
-Labels readModalBox(const std::function<void()> &show,
-                    const std::function<void(QMessageBox *)> &close)
+// Runs `show`, which puts up a message box, then draws the box, reads its
+// labels and closes it with `close`.
+Labels readBox(const std::function<void()> &show, const std::function<void(QMessageBox *)> &close)
 {
-    Labels labels;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        box->grab();
-        labels = labelsOf(box);
-        close(box);
-    });
-    poll.start(10);
     show();
+    QMessageBox *box = openBox();
+    if (!box)
+        return {};
+    box->grab();
+    const Labels labels = labelsOf(box);
+    close(box);
     return labels;
 }
 
@@ -151,6 +145,8 @@ private slots:
 
     void questionGivesSecondsAndWhichIsNewer_data();
     void questionGivesSecondsAndWhichIsNewer();
+    void questionSizesTakeTheirPluralForm_data();
+    void questionSizesTakeTheirPluralForm();
 
 private:
     void sentenceNames();
@@ -398,8 +394,8 @@ void TestNames::messageBoxShowsMarkupAsText()
 {
     const QString text = QFile::decodeName(m_markupName);
     const Labels shown =
-        readModalBox([&] { navigation::showMessage(nullptr, "KV", text); },
-                     [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+        readBox([&] { navigation::showMessage(nullptr, "KV", text); },
+                [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
 
     QVERIFY2(!m_imageOpened->touched(), "the message box opened the file its text points at");
     QCOMPARE(shown.texts, QStringList{text});
@@ -445,8 +441,12 @@ void TestNames::questionShowsNamesIsolated()
     const platform::FileInfo file = modifiedAt(QDateTime(QDate(2026, 12, 13), QTime(4, 29, 31)));
     bool replaced = true;
 
-    const Labels shown = readModalBox(
-        [&] { replaced = transfer::askReplace(nullptr, directory + '/' + name, file, file); },
+    QObject receiver;
+    const Labels shown = readBox(
+        [&] {
+            transfer::askReplace(nullptr, directory + '/' + name, file, file, &receiver,
+                                 [&](bool replace) { replaced = replace; });
+        },
         [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
 
     QVERIFY(!replaced);
@@ -520,16 +520,46 @@ void TestNames::questionGivesSecondsAndWhichIsNewer()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
 
-    const Labels shown = readModalBox(
-        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), source, existing); },
+    QObject receiver;
+    const Labels shown = readBox(
+        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), source, existing, &receiver, [](bool) {}); },
         [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
 
     QCOMPARE(shown.texts.size(), 2);
     const QStringList lines = shown.texts.last().split(u'\n');
     const QByteArray question = shown.texts.last().toUtf8();
-    QVERIFY2(lines.contains("Existing: 1 bytes, modified " + existingTime), question.constData());
-    QVERIFY2(lines.contains("New: 1 bytes, modified " + sourceTime), question.constData());
+    QVERIFY2(lines.contains("Existing: 1 byte, modified " + existingTime), question.constData());
+    QVERIFY2(lines.contains("New: 1 byte, modified " + sourceTime), question.constData());
     QVERIFY2(lines.contains(verdict), question.constData());
+}
+
+void TestNames::questionSizesTakeTheirPluralForm_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("empty") << qint64(0) << QStringLiteral("bytes");
+    QTest::newRow("one byte") << qint64(1) << QStringLiteral("byte");
+    QTest::newRow("two bytes") << qint64(2) << QStringLiteral("bytes");
+    QTest::newRow("eleven bytes") << qint64(11) << QStringLiteral("bytes");
+    QTest::newRow("past what an int holds, ending in 1") << qint64(5000000001) << QStringLiteral("bytes");
+}
+
+void TestNames::questionSizesTakeTheirPluralForm()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, unit);
+    const QString shown = QLocale().toString(size) + u' ' + unit;
+    platform::FileInfo file = modifiedAt(QDateTime(QDate(2026, 12, 13), QTime(4, 29, 31)));
+    file.size = size;
+    QObject receiver;
+
+    const Labels labels = readBox(
+        [&] { transfer::askReplace(nullptr, m_dir.file("letter"), file, file, &receiver, [](bool) {}); },
+        [](QMessageBox *box) { box->findChild<QPushButton *>("skip")->click(); });
+
+    QCOMPARE(labels.texts.size(), 2);
+    const QStringList lines = labels.texts.last().split(u'\n');
+    QVERIFY2(lines.first().startsWith("Existing: " + shown + ", modified "), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(TestNames)

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/devices/volumes.h"
 
+#include "openbox.h"
 #include "testdir.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ struct TestPane
     {
         QObject::connect(drive, &DriveList::changed, drive, [this] { navigation::driveStep(pane); });
         QObject::connect(dir, &DirList::changed, dir, [this] { navigation::directoryStep(pane); });
+        QObject::connect(dir, &DirList::notAnswered, dir,
+                         [this] { navigation::directoryNotAnswered(pane); });
     }
 
     QStringList files() const
@@ -73,7 +76,7 @@ public:
 private:
     void closeBox()
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = openBox();
         if (!box)
             return;
         m_seen.append({box->windowTitle(), box->text(), box->standardButtons(),
@@ -196,7 +199,8 @@ void TestNavigation::driveNotReadySaysSoOnceAndKeepsTheLists()
     QCOMPARE(box.text, QStringLiteral("Device Is Not Ready!"));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.buttonCount, 1);
-    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    // A warning: the user's pick did not happen.
+    QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.parent, m_window.get());
 
     QCOMPARE(m_left->drive->drive(), stick);

@@ -6,6 +6,7 @@
 #include "window/progressdialog.h"
 
 #include "fatstick.h"
+#include "openbox.h"
 #include "testdir.h"
 
 #include <QAbstractItemModel>
@@ -335,7 +336,7 @@ void TestTransfer::cancelLeavesNoTrace()
     // The question comes first.
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        if (auto *box = openBox())
             box->findChild<QPushButton *>("replace")->click();
     });
     answer.start(10);
@@ -427,6 +428,8 @@ void TestTransfer::failureSaidInTheDialog()
     QTRY_COMPARE(m_refreshed, (QByteArrayList{"File1", "File2"}));
     QVERIFY(button("copy1")->isEnabled());
     QVERIFY(dialog()->isVisible());
+    // Said once: in the dialog, with no box besides.
+    QCOMPARE(openBox(), nullptr);
     QCOMPARE(TestDir::entries(target), moving ? QByteArrayList{"big"} : QByteArrayList{});
 
     QTest::mouseClick(dialog()->findChild<QPushButton *>("close"), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "window/layouttable.h"
 #include "window/mainwindow.h"
 
+#include "openbox.h"
 #include "pseudotranslator.h"
 #include "testdir.h"
 
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleOptionButton>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -469,25 +469,23 @@ void TestTranslations::replaceQuestion()
     const QByteArray target = m_top.file("Brief.txt");
     const QDateTime saved(QDate(2026, 12, 13), QTime(4, 29, 31));
 
+    QObject receiver;
+    bool answered = false, replaced = true;
+    transfer::askReplace(nullptr, target, oneByte(saved.addSecs(60)), oneByte(saved), &receiver,
+                         [&](bool replace) { answered = true, replaced = replace; });
+    QTRY_VERIFY(openBox());
+    QMessageBox *box = openBox();
+    const QString title = box->windowTitle();
     QStringList texts;
-    QString title, replace, skip;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        title = box->windowTitle();
-        for (const QLabel *label : box->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                texts.append(label->text());
-        }
-        replace = box->findChild<QPushButton *>(QStringLiteral("replace"))->text();
-        skip = box->findChild<QPushButton *>(QStringLiteral("skip"))->text();
-        box->findChild<QPushButton *>(QStringLiteral("skip"))->click();
-    });
-    poll.start(10);
-    QVERIFY(!transfer::askReplace(nullptr, target, oneByte(saved.addSecs(60)), oneByte(saved)));
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    }
+    const QString replace = box->findChild<QPushButton *>(QStringLiteral("replace"))->text();
+    const QString skip = box->findChild<QPushButton *>(QStringLiteral("skip"))->text();
+    box->findChild<QPushButton *>(QStringLiteral("skip"))->click();
+    QTRY_VERIFY(answered);
+    QVERIFY(!replaced);
 
     QCOMPARE(title, translated("transfer::ReplaceQuestion", "Replace file?"));
     QVERIFY(title != u"Replace file?");

@@ -6,6 +6,7 @@
 #include "window/mainwindow.h"
 #include "window/timergroup.h"
 
+#include "openbox.h"
 #include "testdir.h"
 #include "tooltip.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFocusFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -59,6 +61,7 @@ private slots:
     void noDefaultButton();
     void exits_data();
     void exits();
+    void boxHoldsAllButExit();
     void transferButtons_data();
     void transferButtons();
     void panesFollowTheirLists();
@@ -382,23 +385,46 @@ void TestWindow::noDefaultButton()
 void TestWindow::exits_data()
 {
     QTest::addColumn<int>("way");
-    QTest::newRow("Exit clicked") << 0;
-    QTest::newRow("access key Alt+x") << 1;
-    QTest::newRow("frame closed") << 2;
+    QTest::addColumn<QByteArray>("open"); // what stands open over the window meanwhile
+    for (const char *open : {"nothing", "the Replace question", "a box"}) {
+        QTest::addRow("Exit clicked, %s open", open) << 0 << QByteArray(open);
+        QTest::addRow("access key Alt+x, %s open", open) << 1 << QByteArray(open);
+        QTest::addRow("frame closed, %s open", open) << 2 << QByteArray(open);
+    }
 }
 
+// Exit ends the program at any moment: an open question counts as Skip, an
+// open box as OK.
 void TestWindow::exits()
 {
     QFETCH(int, way);
+    QFETCH(QByteArray, open);
+    // The question comes up for a file that stands in both panes'
+    // directories; the box says that a file cannot be copied onto itself.
+    TestDir top;
+    QVERIFY(top.mkdir("sub") && top.write("a", "left") && top.write("sub/a", "right"));
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(top.path())));
+    m_window.reset(new MainWindow);
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(m_top.path())));
     QVERIFY(showActive());
+    if (open != "nothing") {
+        if (open == "the Replace question")
+            QVERIFY(readPath(control<DirList>("Dir2"), top.file("sub")));
+        QTRY_VERIFY(selectFile(control<FileList>("File1"), "a"));
+        QTest::mouseClick(control<QPushButton>("copy1"), Qt::LeftButton);
+        QTRY_VERIFY(openBox());
+        QVERIFY(control<QPushButton>("Command1")->isEnabled());
+    }
     MainWindow *window = m_window.get();
     QTimer::singleShot(0, window, [window, way] {
         switch (way) {
         case 0:
-            window->findChild<QPushButton *>("Command1")->click();
+            QTest::mouseClick(window->findChild<QPushButton *>("Command1"), Qt::LeftButton);
             break;
         case 1:
-            QTest::keyClick(window, Qt::Key_X, Qt::AltModifier);
+            // Where the keyboard is: in the box while one is open.
+            QTest::keyClick(openBox() ? static_cast<QWidget *>(openBox()) : window, Qt::Key_X,
+                            Qt::AltModifier);
             break;
         default:
             window->close();
@@ -412,7 +438,45 @@ void TestWindow::exits()
     stuck.start(10000);
 
     QCOMPARE(QApplication::exec(), 0);
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     QVERIFY(!window->isVisible());
+    m_window.reset();
+    QCOMPARE(top.read("sub/a"), QByteArray("right"));
+}
+
+// A box over the window holds every control but Exit, as a command does,
+// until it is closed; then the focus is back where it was.
+void TestWindow::boxHoldsAllButExit()
+{
+    TestDir top;
+    QVERIFY(top.write("a", "left"));
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(top.path())));
+    m_window.reset(new MainWindow);
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(m_top.path())));
+    QVERIFY(showActive());
+    auto *file1 = control<FileList>("File1");
+    QTRY_VERIFY(selectFile(file1, "a"));
+
+    // Both panes on one directory: a Copy would copy the file onto itself.
+    QTest::mouseClick(control<QPushButton>("copy1"), Qt::LeftButton);
+    QTRY_VERIFY(openBox());
+    QMessageBox *box = openBox();
+    QCOMPARE(box->windowTitle(), QStringLiteral("KV"));
+    QCOMPARE(box->text(), QStringLiteral("\u2068a\u2069 was not copied: the source and the target are the same file."));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->parentWidget(), m_window.get());
+    for (const char *name : {"Drive1", "Dir1", "File1", "Drive2", "Dir2", "File2", "copy1",
+                             "move1", "erase1", "copy2", "move2", "erase2"})
+        QVERIFY2(!control<QWidget>(name)->isEnabled(), name);
+    QVERIFY(control<QPushButton>("Command1")->isEnabled());
+    QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(control<QWidget>("copy1")->isEnabled());
+    QCOMPARE(openBox(), nullptr);
+    QVERIFY(file1->isEnabled());
+    QTRY_COMPARE(m_window->focusWidget(), control<QWidget>("copy1"));
+    QCOMPARE(top.read("a"), QByteArray("left"));
 }
 
 void TestWindow::transferButtons_data()

@@ -1,5 +1,6 @@
 #include "transfer/commands.h"
 
+#include "transfer/failure.h"
 #include "transfer/panes.h"
 #include "transfer/replacequestion.h"
 #include "transfer/transferjob.h"
@@ -19,6 +20,19 @@ namespace {
 
 using MaybeInfo = std::optional<platform::FileInfo>;
 
+Operation operationOf(Command::Kind kind)
+{
+    switch (kind) {
+    case Command::Kind::Copy:
+        return Operation::Copy;
+    case Command::Kind::Move:
+        return Operation::Move;
+    case Command::Kind::Erase:
+        break;
+    }
+    return Operation::Erase;
+}
+
 } // namespace
 
 Command::Command(Kind kind, const Panes &panes, int pane, QObject *parent)
@@ -37,6 +51,11 @@ Command::~Command()
 
 void Command::start()
 {
+    // Nothing selected is nothing asked for: no step runs, nothing is said.
+    if (m_panes.fileList(m_pane)->selectedName().isEmpty()) {
+        endOperation();
+        return;
+    }
     m_source = m_panes.fullName(m_pane);
     m_target = m_panes.targetName(m_pane);
     if (m_kind == Kind::Erase)
@@ -57,7 +76,7 @@ void Command::look()
         this, target, [target] { return platform::fileInfo(target); },
         [this](std::optional<MaybeInfo> existing) {
             if (!existing)
-                endOperation();
+                fail(CommandError::NoAnswer);
             else if (!*existing)
                 transfer(false, nullptr);
             else
@@ -71,13 +90,24 @@ void Command::lookAtSource(const platform::FileInfo &existing)
     m_read = platform::readLater<MaybeInfo>(
         this, source, [source] { return platform::fileInfo(source); },
         [this, existing](std::optional<MaybeInfo> from) {
-            if (!from || !*from || !(*from)->regular || existing.directory
-                || (*from)->sameFileAs(existing)
-                || !askReplace(m_panes.fileList(m_pane)->window(), m_target, **from, existing)) {
-                endOperation();
-                return;
-            }
-            transfer(true, &existing);
+            if (!from)
+                fail(CommandError::NoAnswer);
+            else if (!*from)
+                fail(std::make_error_code(std::errc::no_such_file_or_directory));
+            else if (!(*from)->regular)
+                fail(CommandError::NotARegularFile);
+            else if ((*from)->sameFileAs(existing))
+                fail(CommandError::SameFile);
+            else if (existing.directory)
+                fail(CommandError::DirectoryInTheWay);
+            else
+                askReplace(m_panes.fileList(m_pane)->window(), m_target, **from, existing, this,
+                           [this, existing](bool replace) {
+                               if (replace)
+                                   transfer(true, &existing);
+                               else
+                                   endOperation();
+                           });
         });
 }
 
@@ -98,19 +128,42 @@ void Command::transfer(bool replacing, const platform::FileInfo *seen)
     for (int list : {1, 2})
         m_panes.fileList(list)->setFollowing(false);
     m_job = new TransferJob(std::move(order), this);
-    connect(m_job, &TransferJob::finished, this, &Command::endOperation);
+    connect(m_job, &TransferJob::finished, this, &Command::transferEnded);
     emit transferStarted(m_job);
     m_job->start();
+}
+
+void Command::transferEnded()
+{
+    m_failure = failureSentence(*m_job);
+    endOperation();
 }
 
 void Command::erase()
 {
     const QByteArray name = m_source;
     const quint64 device = m_panes.fileList(m_pane)->device();
-    m_read = platform::readLater<bool>(
+    m_read = platform::readLater<std::error_code>(
         this, name,
-        [name, device] { return platform::directoryIsOn(name, device) && !platform::removeFile(name); },
-        [this](std::optional<bool>) { endOperation(); });
+        [name, device] {
+            return platform::directoryIsOn(name, device)
+                       ? platform::removeFile(name)
+                       : std::make_error_code(std::errc::no_such_device);
+        },
+        [this](std::optional<std::error_code> error) {
+            if (!error)
+                fail(CommandError::NoAnswer);
+            else if (*error)
+                fail(*error);
+            else
+                endOperation();
+        });
+}
+
+void Command::fail(std::error_code error)
+{
+    m_failure = failureSentence(operationOf(m_kind), m_source, error);
+    endOperation();
 }
 
 void Command::endOperation()

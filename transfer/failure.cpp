@@ -29,6 +29,14 @@ QString reason(std::error_code error)
         return Failure::tr("another file now stands where it was to go");
     if (error == platform::TransferError::Stopped)
         return Failure::tr("the copy stopped unexpectedly");
+    if (error == CommandError::NoAnswer)
+        return Failure::tr("the drive did not answer in time");
+    if (error == CommandError::SameFile)
+        return Failure::tr("the source and the target are the same file");
+    if (error == CommandError::NotARegularFile)
+        return Failure::tr("it is not a regular file");
+    if (error == CommandError::DirectoryInTheWay)
+        return Failure::tr("a directory of that name stands where it was to go");
     if (error.category() != std::generic_category())
         return QString::fromStdString(error.message());
     switch (error.value()) {
@@ -56,22 +64,73 @@ QString reason(std::error_code error)
     }
 }
 
+QString shownBase(const QByteArray &path)
+{
+    return navigation::isolated(navigation::shownName(platform::splitPath(path).base));
+}
+
+class CommandCategory : public std::error_category
+{
+public:
+    const char *name() const noexcept override { return "command"; }
+    std::string message(int value) const override
+    {
+        switch (CommandError(value)) {
+        case CommandError::NoAnswer:
+            return "a device did not answer in time";
+        case CommandError::SameFile:
+            return "the source and the target are the same file";
+        case CommandError::NotARegularFile:
+            return "not a regular file";
+        case CommandError::DirectoryInTheWay:
+            return "a directory stands under the target name";
+        }
+        return "unknown";
+    }
+};
+
 } // namespace
+
+const std::error_category &commandCategory()
+{
+    static const CommandCategory category;
+    return category;
+}
+
+std::error_code make_error_code(CommandError e)
+{
+    return {int(e), commandCategory()};
+}
+
+QString failureSentence(Operation operation, const QByteArray &source, std::error_code error)
+{
+    if (!error || error == std::errc::operation_canceled)
+        return {};
+    const QString name = shownBase(source);
+    switch (operation) {
+    case Operation::Copy:
+        return Failure::tr("%1 was not copied: %2.").arg(name, reason(error));
+    case Operation::Move:
+        return Failure::tr("%1 was not moved: %2.").arg(name, reason(error));
+    case Operation::Erase:
+        break;
+    }
+    return Failure::tr("%1 was not erased: %2.").arg(name, reason(error));
+}
 
 QString failureSentence(const TransferJob &job)
 {
     const std::error_code error = job.error();
     if (!error || error == std::errc::operation_canceled)
         return {};
-    const QString name = navigation::isolated(navigation::shownName(platform::splitPath(job.source()).base));
-    //: %1 is the file's name, %2 the reason, as in "the disk is full".
     if (job.isPublished())
-        return Failure::tr("%1 was copied, but the original could not be removed: %2.").arg(name, reason(error));
+        return Failure::tr("%1 was copied, but the original could not be removed: %2.")
+            .arg(shownBase(job.source()), reason(error));
     if (job.mayHavePublished())
-        return Failure::tr("%1 may or may not have taken its place at the target: %2.").arg(name, reason(error));
-    if (job.kind() == TransferJob::Kind::Copy)
-        return Failure::tr("%1 was not copied: %2.").arg(name, reason(error));
-    return Failure::tr("%1 was not moved: %2.").arg(name, reason(error));
+        return Failure::tr("%1 may or may not have taken its place at the target: %2.")
+            .arg(shownBase(job.source()), reason(error));
+    return failureSentence(job.kind() == TransferJob::Kind::Copy ? Operation::Copy : Operation::Move,
+                           job.source(), error);
 }
 
 QString lateCancelSentence(const TransferJob &job)

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <limits>
+
 namespace transfer {
 
 namespace {
@@ -43,12 +45,29 @@ QString timeWithSeconds(const QLocale &locale)
     return format;
 }
 
+// A size in bytes, in the plural form its number takes in the user's
+// language. Where no translation is installed, Qt gives the numerus text
+// back as written, "(s)" and all; the source language's own two forms stand
+// in for it then.
+QString bytes(const QLocale &locale, qint64 size)
+{
+    // Plural forms follow a number's last digits and whether it is small;
+    // a size past what an int holds is counted by one that keeps both.
+    const int count = size <= std::numeric_limits<int>::max()
+                          ? int(size)
+                          : int(1000000000 + size % 1000000000);
+    const QString form = ReplaceQuestion::tr("%1 byte(s)", nullptr, count);
+    if (form != QLatin1String("%1 byte(s)"))
+        return form.arg(locale.toString(size));
+    return (count == 1 ? QStringLiteral("%1 byte") : QStringLiteral("%1 bytes")).arg(locale.toString(size));
+}
+
 QString describe(const platform::FileInfo &file)
 {
     const QLocale locale;
     const QString format = locale.dateFormat(QLocale::ShortFormat) + u' ' + timeWithSeconds(locale);
-    return ReplaceQuestion::tr("%1 bytes, modified %2")
-        .arg(locale.toString(file.size), locale.toString(file.modified, format));
+    return ReplaceQuestion::tr("%1, modified %2")
+        .arg(bytes(locale, file.size), locale.toString(file.modified, format));
 }
 
 // Two saves within one second show the same time: the nanoseconds decide.
@@ -63,31 +82,37 @@ QString whichIsNewer(const platform::FileInfo &source, const platform::FileInfo 
 
 } // namespace
 
-bool askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
-                const platform::FileInfo &existing)
+void askReplace(QWidget *parent, const QByteArray &target, const platform::FileInfo &source,
+                const platform::FileInfo &existing, QObject *receiver,
+                std::function<void(bool replace)> answered)
 {
     const platform::PathParts parts = platform::splitPath(target);
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Question);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(ReplaceQuestion::tr("Replace file?"));
-    box.setText(ReplaceQuestion::tr("A file named \"%1\" already exists in %2.")
-                    .arg(navigation::isolated(navigation::shownName(parts.base)),
-                         navigation::isolated(navigation::shownName(parts.directory))));
-    box.setInformativeText(ReplaceQuestion::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
-                               .arg(describe(existing), describe(source),
-                                    whichIsNewer(source, existing)));
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setIcon(QMessageBox::Question);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(ReplaceQuestion::tr("Replace file?"));
+    box->setText(ReplaceQuestion::tr("A file named \"%1\" already exists in %2.")
+                     .arg(navigation::isolated(navigation::shownName(parts.base)),
+                          navigation::isolated(navigation::shownName(parts.directory))));
+    box->setInformativeText(ReplaceQuestion::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
+                                .arg(describe(existing), describe(source),
+                                     whichIsNewer(source, existing)));
     // setTextFormat() reaches the first label only.
-    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    QPushButton *replace = box.addButton(ReplaceQuestion::tr("&Replace"), QMessageBox::AcceptRole);
-    QPushButton *skip = box.addButton(ReplaceQuestion::tr("&Skip"), QMessageBox::RejectRole);
+    QPushButton *replace = box->addButton(ReplaceQuestion::tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton *skip = box->addButton(ReplaceQuestion::tr("&Skip"), QMessageBox::RejectRole);
     replace->setObjectName(QStringLiteral("replace"));
     skip->setObjectName(QStringLiteral("skip"));
-    box.setDefaultButton(skip);
-    box.setEscapeButton(skip);
-    box.exec();
-    return box.clickedButton() == replace;
+    box->setDefaultButton(skip);
+    box->setEscapeButton(skip);
+    QObject::connect(box, &QDialog::finished, receiver,
+                     [box, replace, answered = std::move(answered)] {
+                         answered(box->clickedButton() == replace);
+                     });
+    box->show();
 }
 
 } // namespace transfer

@@ -173,7 +173,6 @@ Es nimmt auch die Optionen von Qt an, etwa -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 wurde kopiert, aber das Original konnte nicht entfernt werden: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ Es nimmt auch die Optionen von Qt an, etwa -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Es war zu spät zum Abbrechen: %1 wurde verschoben.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>das Laufwerk hat nicht rechtzeitig geantwortet</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>Quelle und Ziel sind dieselbe Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>an ihrem Ziel steht ein Ordner dieses Namens</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 wurde nicht gelöscht: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 Bytes, geändert am %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>Die neue Datei ist neuer.</translation>
@@ -254,6 +269,17 @@ Durch die neue Datei ersetzen?</translation>
     <message>
         <source>&amp;Skip</source>
         <translation>Ü&amp;berspringen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 Byte</numerusform>
+            <numerusform>%1 Bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, geändert am %2</translation>
     </message>
 </context>
 </TS>

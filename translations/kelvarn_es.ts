@@ -173,7 +173,6 @@ También acepta las opciones de Qt, como -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 se copió, pero no se pudo eliminar el original: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ También acepta las opciones de Qt, como -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Era demasiado tarde para cancelar: %1 se movió.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>la unidad no respondió a tiempo</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>el origen y el destino son el mismo archivo</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>una carpeta con ese nombre ocupa su destino</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 no se eliminó: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 bytes, modificado el %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>El archivo nuevo es más reciente.</translation>
@@ -254,6 +269,17 @@ Nuevo: %2
     <message>
         <source>&amp;Skip</source>
         <translation>&amp;Omitir</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, modificado el %2</translation>
     </message>
 </context>
 </TS>

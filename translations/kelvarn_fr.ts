@@ -173,7 +173,6 @@ Il accepte aussi les options de Qt, comme -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 a été copié, mais l’original n’a pas pu être supprimé&#xa0;: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ Il accepte aussi les options de Qt, comme -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Il était trop tard pour annuler&#xa0;: %1 a été déplacé.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>le lecteur n’a pas répondu à temps</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>la source et la destination sont le même fichier</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>un dossier de ce nom occupe sa destination</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 n’a pas été supprimé&#xa0;: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 octets, modifié le %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>Le nouveau fichier est plus récent.</translation>
@@ -254,6 +269,17 @@ Le remplacer par le nouveau&#x202f;?</translation>
     <message>
         <source>&amp;Skip</source>
         <translation>&amp;Ignorer</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 octet</numerusform>
+            <numerusform>%1 octets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, modifié le %2</translation>
     </message>
 </context>
 </TS>

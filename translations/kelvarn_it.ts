@@ -173,7 +173,6 @@ Accetta anche le opzioni di Qt, come -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 è stato copiato, ma non è stato possibile rimuovere l’originale: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ Accetta anche le opzioni di Qt, come -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Era troppo tardi per annullare: %1 è stato spostato.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>l’unità non ha risposto in tempo</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>l’origine e la destinazione sono lo stesso file</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>non è un file normale</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>una cartella con quel nome occupa la sua destinazione</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 non è stato eliminato: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 byte, modificato il %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>Il nuovo file è più recente.</translation>
@@ -254,6 +269,17 @@ Sostituirlo con quello nuovo?</translation>
     <message>
         <source>&amp;Skip</source>
         <translation>Sa&amp;lta</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 byte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, modificato il %2</translation>
     </message>
 </context>
 </TS>

@@ -173,7 +173,6 @@ It also takes the options of Qt, such as -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 はコピーされましたが、元のファイルを削除できませんでした：%2。</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ It also takes the options of Qt, such as -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>キャンセルするには遅すぎました：%1 は移動されました。</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>ドライブが時間内に応答しませんでした</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>コピー元とコピー先が同じファイルです</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>移動先に同じ名前のフォルダーがあります</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 は削除されませんでした：%2。</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 バイト、更新日時 %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>新しいファイルの方が新しいです。</translation>
@@ -254,6 +269,16 @@ Replace it with the new one?</source>
     <message>
         <source>&amp;Skip</source>
         <translation>スキップ(&amp;S)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 バイト</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1、更新日時 %2</translation>
     </message>
 </context>
 </TS>

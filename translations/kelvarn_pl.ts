@@ -173,7 +173,6 @@ Przyjmuje też opcje Qt, takie jak -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>Plik %1 został skopiowany, ale nie udało się usunąć oryginału: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ Przyjmuje też opcje Qt, takie jak -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Było za późno na anulowanie: plik %1 został przeniesiony.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>napęd nie odpowiedział na czas</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>źródło i cel to ten sam plik</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>to nie jest zwykły plik</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>w miejscu docelowym jest katalog o tej nazwie</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>Plik %1 nie został usunięty: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 B, zmodyfikowano %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>Nowy plik jest nowszy.</translation>
@@ -254,6 +269,18 @@ Zastąpić go nowym?</translation>
     <message>
         <source>&amp;Skip</source>
         <translation>&amp;Pomiń</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 bajt</numerusform>
+            <numerusform>%1 bajty</numerusform>
+            <numerusform>%1 bajtów</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, zmodyfikowano %2</translation>
     </message>
 </context>
 </TS>

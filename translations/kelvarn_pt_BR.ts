@@ -173,7 +173,6 @@ Também aceita as opções do Qt, como -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 foi copiado, mas o original não pôde ser removido: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ Também aceita as opções do Qt, como -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Era tarde demais para cancelar: %1 foi movido.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>a unidade não respondeu a tempo</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>a origem e o destino são o mesmo arquivo</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ele não é um arquivo comum</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>uma pasta com esse nome ocupa o seu destino</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 não foi excluído: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 bytes, modificado em %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>O arquivo novo é mais recente.</translation>
@@ -254,6 +269,17 @@ Substituí-lo pelo novo?</translation>
     <message>
         <source>&amp;Skip</source>
         <translation>&amp;Pular</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, modificado em %2</translation>
     </message>
 </context>
 </TS>

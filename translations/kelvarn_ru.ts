@@ -173,7 +173,6 @@ It also takes the options of Qt, such as -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>Файл %1 скопирован, но исходный файл не удалось удалить: %2.</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ It also takes the options of Qt, such as -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>Отменять было поздно: файл %1 перемещён.</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>накопитель не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>источник и назначение — один и тот же файл</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>на месте назначения находится папка с таким именем</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>Файл %1 не удалён: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 байт, изменён %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>Новый файл новее.</translation>
@@ -254,6 +269,18 @@ Replace it with the new one?</source>
     <message>
         <source>&amp;Skip</source>
         <translation>&amp;Пропустить</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 байт</numerusform>
+            <numerusform>%1 байта</numerusform>
+            <numerusform>%1 байт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, изменён %2</translation>
     </message>
 </context>
 </TS>

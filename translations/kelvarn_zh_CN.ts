@@ -173,7 +173,6 @@ It also takes the options of Qt, such as -platform.
     </message>
     <message>
         <source>%1 was copied, but the original could not be removed: %2.</source>
-        <extracomment>%1 is the file&apos;s name, %2 the reason, as in &quot;the disk is full&quot;.</extracomment>
         <translation>%1 已复制，但无法删除原文件：%2。</translation>
     </message>
     <message>
@@ -208,13 +207,29 @@ It also takes the options of Qt, such as -platform.
         <source>It was too late to cancel: %1 was moved.</source>
         <translation>已来不及取消：%1 已移动。</translation>
     </message>
+    <message>
+        <source>the drive did not answer in time</source>
+        <translation>驱动器未及时响应</translation>
+    </message>
+    <message>
+        <source>the source and the target are the same file</source>
+        <translation>源文件和目标是同一个文件</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>a directory of that name stands where it was to go</source>
+        <translation>目标位置已有同名文件夹</translation>
+    </message>
+    <message>
+        <source>%1 was not erased: %2.</source>
+        <translation>%1 未删除：%2。</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>
-    <message>
-        <source>%1 bytes, modified %2</source>
-        <translation>%1 字节，修改于 %2</translation>
-    </message>
     <message>
         <source>The new file is newer.</source>
         <translation>新文件较新。</translation>
@@ -254,6 +269,16 @@ Replace it with the new one?</source>
     <message>
         <source>&amp;Skip</source>
         <translation>跳过(&amp;S)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s)</source>
+        <translation>
+            <numerusform>%1 字节</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1，修改于 %2</translation>
     </message>
 </context>
 </TS>

@@ -1,16 +1,17 @@
 #include "window/commandrunner.h"
 
+#include "navigation/messagebox.h"
 #include "transfer/transferjob.h"
+#include "window/controlhold.h"
 #include "window/progressdialog.h"
 
 #include <QWidget>
 
-CommandRunner::CommandRunner(QWidget *window, const transfer::Panes &panes,
-                             QList<QWidget *> controls)
+CommandRunner::CommandRunner(QWidget *window, const transfer::Panes &panes, ControlHold *hold)
     : QObject(window)
     , m_window(window)
     , m_panes(panes)
-    , m_controls(std::move(controls))
+    , m_hold(hold)
 {
 }
 
@@ -28,8 +29,9 @@ void CommandRunner::run(transfer::Command::Kind kind, int pane)
     auto *command = new transfer::Command(kind, m_panes, pane);
     m_commands.append(command);
     connect(command, &transfer::Command::transferStarted, this,
-            [this](transfer::TransferJob *job) { new ProgressDialog(job, m_window); });
-    connect(command, &transfer::Command::operationEnded, this, [this] { setBusy(false); });
+            [this](transfer::TransferJob *job) { m_progress = new ProgressDialog(job, m_window); });
+    connect(command, &transfer::Command::operationEnded, this,
+            [this, command] { operationEnded(command); });
     // The lists' reads at the end run while the window is free again.
     connect(command, &transfer::Command::finished, this, [this, command] {
         m_commands.removeOne(command);
@@ -39,20 +41,27 @@ void CommandRunner::run(transfer::Command::Kind kind, int pane)
     command->start();
 }
 
+void CommandRunner::operationEnded(const transfer::Command *command)
+{
+    // A progress dialog that shows says the failure itself, with Close:
+    // said once, in one place.
+    const QString failure = command->failure();
+    if (!failure.isEmpty() && !(m_progress && m_progress->isVisible()))
+        navigation::showMessage(m_window, QStringLiteral("KV"), failure);
+    m_progress.clear();
+    setBusy(false);
+}
+
 void CommandRunner::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
     m_busy = busy;
-    if (busy)
-        m_focus = m_window->focusWidget();
-    for (QWidget *control : m_controls)
-        control->setEnabled(!busy);
     if (busy) {
+        m_hold->hold();
         m_window->setCursor(Qt::WaitCursor);
-        return;
+    } else {
+        m_window->unsetCursor();
+        m_hold->release();
     }
-    m_window->unsetCursor();
-    if (m_focus)
-        m_focus->setFocus();
 }

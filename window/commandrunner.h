@@ -3,24 +3,27 @@
 #include "transfer/commands.h"
 #include "transfer/panes.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 
+class ControlHold;
+class ProgressDialog;
 class QWidget;
 
 // Runs the window's commands, one at a time. From a command's first step to
 // the end of its file operation every control of the window but Exit is
-// disabled, so that no other command and no pick in a list starts
-// meanwhile; the clock keeps ticking and Exit keeps working. A transfer
-// shows its progress in a dialog of its own.
+// held, so that no other command and no pick in a list starts meanwhile;
+// the clock keeps ticking and Exit keeps working. A transfer shows its
+// progress in a dialog of its own. A command that failed says so in a box
+// titled as the window's other box, unless its progress dialog shows and
+// says it there.
 class CommandRunner : public QObject
 {
     Q_OBJECT
 
 public:
-    // `controls` are those disabled while a command runs.
-    CommandRunner(QWidget *window, const transfer::Panes &panes, QList<QWidget *> controls);
+    // `hold` holds the window's controls while a command runs.
+    CommandRunner(QWidget *window, const transfer::Panes &panes, ControlHold *hold);
     // A command still running goes, its transfer cancelled and not waited for.
     ~CommandRunner() override;
 
@@ -30,11 +33,12 @@ public:
 
 private:
     void setBusy(bool busy);
+    void operationEnded(const transfer::Command *command);
 
     QWidget *m_window;
     const transfer::Panes m_panes;
-    const QList<QWidget *> m_controls;
+    ControlHold *m_hold;
     QList<transfer::Command *> m_commands;
+    QPointer<ProgressDialog> m_progress;
     bool m_busy = false;
-    QPointer<QWidget> m_focus;
 };

@@ -7,11 +7,14 @@
 #include "platform/clock.h"
 #include "transfer/leftoversweep.h"
 #include "transfer/panes.h"
+#include "window/boxwatch.h"
 #include "window/commandrunner.h"
+#include "window/controlhold.h"
 #include "window/focusring.h"
 #include "window/layouttable.h"
 #include "window/timergroup.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -52,7 +55,7 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     std::vector<QWidget *> tabOrder(layout::controls().size(), nullptr);
-    QList<QWidget *> heldDuringCommands;
+    QList<QWidget *> held;
     std::vector<std::pair<const Control *, QObject *>> created;
     for (const Control &control : layout::controls()) {
         QObject *object = create(control);
@@ -61,12 +64,14 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
             tabOrder[size_t(control.tabIndex)] = static_cast<QWidget *>(object);
         // Everything a person can pick or press, but Exit.
         if (control.pane != 0)
-            heldDuringCommands.append(static_cast<QWidget *>(object));
+            held.append(static_cast<QWidget *>(object));
     }
     place(created);
     for (std::size_t i = 1; i < tabOrder.size() && tabOrder[i]; ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    m_runner = new CommandRunner(this, transfer::Panes(pane(1), pane(2)), heldDuringCommands);
+    auto *hold = new ControlHold(this, held);
+    m_runner = new CommandRunner(this, transfer::Panes(pane(1), pane(2)), hold);
+    connect(new BoxWatch(this, hold), &BoxWatch::exitPressed, this, &MainWindow::exitProgram);
     for (const auto &[control, object] : created)
         connectHandler(*control, object);
 
@@ -144,6 +149,8 @@ void MainWindow::connectHandler(const Control &control, QObject *object)
     case Handler::DirectoryStep:
         connect(static_cast<DirList *>(object), &DirList::changed, this,
                 [this, number] { navigation::directoryStep(pane(number)); });
+        connect(static_cast<DirList *>(object), &DirList::notAnswered, this,
+                [this, number] { navigation::directoryNotAnswered(pane(number)); });
         break;
     case Handler::Copy:
         connect(button, &QPushButton::clicked, this, [this, number] { m_runner->run(Command::Copy, number); });
@@ -233,10 +240,20 @@ navigation::Pane MainWindow::pane(int number) const
 }
 
 // Ends the program at once, a transfer included: it is cancelled, and its
-// own process cleans up whenever its device lets it.
+// own process cleans up whenever its device lets it. An open question
+// counts as Skip, an open box as OK: neither is answered, and both go with
+// the window.
 void MainWindow::exitProgram()
 {
     close();
+    QCoreApplication::exit();
+}
+
+// Closing the window ends the program as Exit does, whatever box or dialog
+// of it is open; none of them may hold the program up.
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
     QCoreApplication::exit();
 }
 

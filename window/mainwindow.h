@@ -38,6 +38,9 @@ public:
     // A transfer still running is cancelled, never waited for.
     ~MainWindow() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QObject *create(const layout::Control &control);
     QWidget *createWidget(const layout::Control &control);

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Exit at any moment, under a real X server: with the Replace question open,
+# and with a message box open (a Copy of a file onto itself says why it was
+# not copied), a click on Exit, Alt+x in the open box and the window's close
+# request (what a window manager's close button sends) each end the program
+# within three seconds, with status 0.
+#   exit.sh <kelvarn> <closewindow>
+set -euo pipefail
+
+kelvarn=$(realpath "$1")
+closewindow=$(realpath "$2")
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./dev installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+kelvarn_pid=
+cleanup() {
+    set +e
+    local pids=()
+    for pid in "$kelvarn_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null && pids+=("$pid")
+    done
+    [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/kelvarn.log" ] && sed 's/^/kelvarn: /' "$work/kelvarn.log" >&2
+    exit 1
+}
+
+# The same file in the directory the program starts in and in its
+# subdirectory, which the right pane opens for the question.
+top=$work/files
+mkdir -p "$top/sub" "$work/runtime"
+chmod 700 "$work/runtime"
+printf 'left\n' >"$top/a"
+printf 'right\n' >"$top/sub/a"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 150); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+
+running() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat:0:1}" != Z ]
+}
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+
+# Polls for a visible window whose title matches, for at most 15 s.
+find_window() {
+    local id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# With no window manager, a window gets the keyboard only when given it.
+focus() {
+    for _ in $(seq 8); do
+        timeout 2 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+    done
+    fail "$2 did not take the focus"
+}
+
+# Clicks at the centre of a control, given in twips as in the layout table.
+click() {
+    xdotool mousemove --window "$window" $((($2 + $4 / 2) / 15)) $((($3 + $5 / 2) / 15)) click 1
+    : "$1"
+}
+
+start_kelvarn() {
+    (cd "$top" && exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
+        QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" KELVARN_CHECK_BLOCKING=1 \
+        "$kelvarn" >>"$work/kelvarn.log" 2>&1) &
+    kelvarn_pid=$!
+    window=$(find_window '^Kelvarn$') || fail "the window did not open"
+    focus "$window" "the window"
+    # The lists are read on workers; a person is slower than xdotool.
+    sleep 0.5
+}
+
+# Puts up the question or the box, and leaves its window in $box.
+open_box() {
+    if [ "$1" = question ]; then
+        # Dir2 has the focus after four Tabs; sub is its last entry.
+        xdotool key Tab Tab Tab Tab End Return
+        sleep 0.5
+    fi
+    click File1 120 3000 2535 450
+    xdotool key Home
+    click copy1 120 3600 615 375
+    if [ "$1" = question ]; then
+        box=$(find_window '^Replace file') || fail "no question came up"
+    else
+        box=$(find_window '^KV') || fail "no box came up"
+    fi
+}
+
+for what in question box; do
+    for way in "Exit clicked" "Alt+x" "window closed"; do
+        start_kelvarn
+        open_box "$what"
+        # A person takes a moment to see the box first.
+        sleep 0.5
+        case $way in
+        "Exit clicked") click Command1 2280 3600 735 255 ;;
+        "Alt+x") focus "$box" "the $what"; xdotool key alt+x ;;
+        "window closed") "$closewindow" "$window" || fail "no close request could be sent" ;;
+        esac
+        start=$(now_us)
+        sent=$start
+        while running "$kelvarn_pid"; do
+            now=$(now_us)
+            [ $((now - start)) -lt 3000000 ] || fail "$way with the $what open did not end the program within 3 s"
+            # Qt's X reader can leave a lone message from another client
+            # unread until more come; a person whose click on the close
+            # button did nothing clicks again, and so does this.
+            if [ "$way" = "window closed" ] && [ $((now - sent)) -ge 400000 ]; then
+                "$closewindow" "$window" 2>/dev/null || true
+                sent=$now
+            fi
+            sleep 0.05
+        done
+        status=0
+        wait "$kelvarn_pid" || status=$?
+        kelvarn_pid=
+        [ "$status" -eq 0 ] || fail "$way with the $what open: the program ended with status $status"
+        echo "$way with the $what open: the program ended within $((($(now_us) - start) / 1000)) ms"
+        # The question counts as Skip: nothing was replaced.
+        [ "$(cat "$top/sub/a")" = right ] || fail "$way with the $what open replaced the file"
+    done
+done
+echo PASS
