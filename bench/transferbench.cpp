@@ -156,6 +156,52 @@ void copyToSlowStick(const QString &dir)
     bench::report("unflushed-after-done", unflushed / 1.0, 0.05);
 }
 
+// 300 MiB moved, as the window runs it, onto an ext4 loop device held to
+// 20 MB/s and counted as a fixed disk (the machine's own sysfs tree): the
+// largest gap, while the move runs, between the bytes its progress shows and
+// the bytes the device has written, as a share of the file. The device's
+// count, from its statistics in sysfs, is read each time the progress moves
+// and every 20 ms between.
+void moveToSlowDiskProgressLag(const QString &dir)
+{
+    constexpr qint64 size = qint64(300) << 20;
+    SlowStick disk(420, 20 << 20);
+    if (!disk.isMounted()) {
+        std::printf("move-to-slow-disk-progress-lag skipped: %s\n", disk.reason().constData());
+        return;
+    }
+    if (platform::durabilityOf(disk.path()) != platform::Durability::Cached) {
+        std::printf("move-to-slow-disk-progress-lag skipped: the loop device's image is on a "
+                    "disk that is flushed before done here\n");
+        return;
+    }
+    const QString source = dir + "/for-the-slow-disk";
+    makeFile(source, size);
+    flushEverything();
+    transfer::TransferJob job(transfer::TransferJob::Kind::Move, QFile::encodeName(source),
+                              disk.path() + "/moved", platform::Replace::Never);
+    const qint64 start = disk.bytesWritten();
+    qint64 shown = 0, gap = 0;
+    const auto sample = [&] {
+        gap = std::max(gap, std::abs(shown - (disk.bytesWritten() - start)));
+    };
+    QObject::connect(&job, &transfer::TransferJob::progressed, [&](qint64 done, qint64) {
+        shown = done;
+        sample();
+    });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, sample);
+    QEventLoop loop;
+    QObject::connect(&job, &transfer::TransferJob::finished, &loop, &QEventLoop::quit);
+    ticker.start(20);
+    job.start();
+    loop.exec();
+    if (job.error())
+        std::fprintf(stderr, "bench: the move failed\n");
+    QFile::remove(source);
+    bench::report("move-to-slow-disk-progress-lag", double(gap) / double(size), 0.05);
+}
+
 // A 4 GiB file that holds 16 MiB of data, in 1 MiB pieces spread over it,
 // like a virtual machine's disk image.
 void makeSparseFile(const QString &path)
@@ -333,5 +379,7 @@ int main(int argc, char *argv[])
         moveAcrossAgainstCpSyncRm(work.path());
     if (wanted("move-within"))
         moveWithinAgainstSize(work.path());
+    if (wanted("move-to-slow-disk"))
+        moveToSlowDiskProgressLag(work.path());
     return 0;
 }

@@ -6,6 +6,8 @@
 // assertBlockingAllowed(), which, while the check is armed, aborts naming the
 // call when it finds itself on the main thread. Every test arms it by setting
 // KELVARN_CHECK_BLOCKING=1 in the environment; unarmed it costs one load.
+// Reading the mount table is no such call: the kernel answers it from its
+// own memory without asking any device, a hung one's line included.
 namespace platform {
 
 void assertBlockingAllowed(const char *call);

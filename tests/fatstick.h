@@ -13,13 +13,14 @@
 
 // A FAT file system in an image file, mounted through FUSE for as long as it
 // lives: a slow stick (fusefat writes some tens of MB/s) that knows neither
-// hard links nor permission bits.
+// hard links nor permission bits. It is mounted on a directory of its own,
+// or at `at`, an existing directory, where another stick was.
 class FatStick
 {
 public:
-    explicit FatStick(qint64 mebibytes = 400)
+    explicit FatStick(qint64 mebibytes = 400, const QByteArray &at = {}) : m_at(at)
     {
-        if (!m_dir.isValid() || !m_dir.mkdir("mnt"))
+        if (!m_dir.isValid() || (m_at.isEmpty() && !m_dir.mkdir("mnt")))
             return;
         const QByteArray image = m_dir.file("stick.img");
         if (!TestDir::writeFile(image, {}) || ::truncate(image.constData(), mebibytes << 20) != 0)
@@ -45,7 +46,7 @@ public:
 
     bool isMounted() const { return m_ok; }
     QByteArray reason() const { return m_reason; }
-    QByteArray path() const { return m_dir.file("mnt"); }
+    QByteArray path() const { return m_at.isEmpty() ? m_dir.file("mnt") : m_at; }
 
     // Stops the file system's daemon, as a stick that hangs, a dropped
     // share or a sleeping server behaves: every call that reaches the
@@ -99,6 +100,7 @@ private:
     }
 
     TestDir m_dir;
+    QByteArray m_at;
     bool m_ok = false;
     pid_t m_daemon = 0;
     QByteArray m_reason = "no FAT stick could be made";

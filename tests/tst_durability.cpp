@@ -111,6 +111,12 @@ const QByteArray cardReader =
     "platform/soc/1c0f000.cardreader/host8/target8:0:0/8:0:0:0/block/sdd";
 const QByteArray sdCard =
     "pci0000:00/0000:00:1c.0/0000:02:00.0/mmc_host/mmc0/mmc0:aaaa/block/mmcblk0";
+// The same host type carries the eMMC soldered onto a laptop's board, and an
+// old card whose type the kernel did not tell.
+const QByteArray emmc =
+    "pci0000:00/0000:00:1a.0/mmc_host/mmc1/mmc1:0001/block/mmcblk1";
+const QByteArray untypedCard =
+    "pci0000:00/0000:00:1c.1/0000:03:00.0/mmc_host/mmc2/mmc2:bbbb/block/mmcblk2";
 const QByteArray nvme = "pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1";
 // An NVMe disk in an enclosure on a Thunderbolt port: PCIe as far as the
 // disk's path tells, below a bridge that the firmware marks external.
@@ -139,6 +145,8 @@ private slots:
     void initTestCase();
     void classifiesByDevice_data();
     void classifiesByDevice();
+    void pathNoMountHoldsIsFlushed_data();
+    void pathNoMountHoldsIsFlushed();
     void classifiesThisMachine();
     void fuseIsFlushed();
     void sysfsRootNamesTheDevices();
@@ -163,6 +171,11 @@ void TestDurability::initTestCase()
     // The MMC driver never sets the removable flag.
     m_sysfs.disk(sdCard, "179:0");
     m_sysfs.partition(sdCard + "/mmcblk0p1", "179:1");
+    m_sysfs.write(sdCard.left(sdCard.indexOf("/block/")) + "/type", "SD");
+    m_sysfs.disk(emmc, "179:8");
+    m_sysfs.partition(emmc + "/mmcblk1p2", "179:10");
+    m_sysfs.write(emmc.left(emmc.indexOf("/block/")) + "/type", "MMC");
+    m_sysfs.disk(untypedCard, "179:16");
     m_sysfs.disk(nvme, "259:0");
     m_sysfs.partition(nvme + "/nvme0n1p1", "259:1");
     m_sysfs.partition(nvme + "/nvme0n1p2", "259:2");
@@ -202,6 +215,9 @@ void TestDurability::classifiesByDevice_data()
     QTest::newRow("SD card")
         << mountLine(30, "179:1", "/media/card", "exfat", "/dev/mmcblk0p1")
         << QByteArray("/media/card/DCIM") << flush;
+    QTest::newRow("MMC card of no known type")
+        << mountLine(30, "179:16", "/media/card", "vfat", "/dev/mmcblk2")
+        << QByteArray("/media/card") << flush;
     QTest::newRow("removable flag on an unknown bus")
         << mountLine(30, "8:48", "/media/cf", "vfat", "/dev/sdd")
         << QByteArray("/media/cf") << flush;
@@ -213,6 +229,9 @@ void TestDurability::classifiesByDevice_data()
     QTest::newRow("NVMe disk")
         << mountLine(30, "259:1", "/data", "xfs", "/dev/nvme0n1p1")
         << QByteArray("/data/films") << cached;
+    QTest::newRow("eMMC")
+        << mountLine(30, "179:10", "/home", "ext4", "/dev/mmcblk1p2")
+        << QByteArray("/home/me") << cached;
     // Layers over block devices.
     QTest::newRow("loop on a USB stick")
         << stickMount + mountLine(31, "7:0", "/mnt/image", "ext4", "/dev/loop0")
@@ -270,6 +289,26 @@ void TestDurability::classifiesByDevice()
     const QByteArray root = m_sysfs.root();
     QCOMPARE(offMainThread([&] { return platform::durabilityOfPath(path, mountInfo, root); }),
              expected);
+}
+
+// A chroot whose root is no mount of its own sees a mount table without
+// the root: its files are on a disk that cannot be told.
+void TestDurability::pathNoMountHoldsIsFlushed_data()
+{
+    QTest::addColumn<QByteArray>("mountInfo");
+
+    QTest::newRow("a chroot's table")
+        << mountLine(40, "0:41", "/proc", "proc", "proc") + mountLine(41, "0:22", "/sys", "sysfs", "sysfs")
+               + mountLine(42, "0:5", "/dev", "devtmpfs", "udev");
+    QTest::newRow("a table without a line") << QByteArray("\n");
+}
+
+void TestDurability::pathNoMountHoldsIsFlushed()
+{
+    QFETCH(QByteArray, mountInfo);
+    const QByteArray root = m_sysfs.root();
+    QCOMPARE(offMainThread([&] { return platform::durabilityOfPath("/home/me", mountInfo, root); }),
+             Durability::FlushBeforeDone);
 }
 
 // Whatever disk the temporary directory is on, it is classified; memory is never flushed.

@@ -1,6 +1,7 @@
 #include "platform/fileops/fileops.h"
 #include "platform/devices/fileinfo.h"
 
+#include "fatstick.h"
 #include "testdir.h"
 
 #include <QCryptographicHash>
@@ -77,6 +78,28 @@ bool punchHole(const QByteArray &path, off_t offset, off_t length)
     return ::close(fd) == 0 && ok;
 }
 
+// Writes `bytes` over the start of the file, as an editor that saves in
+// place does; with `keepTime`, sets its modification time back to what it
+// was, so that its size and time tell nothing.
+bool rewriteInPlace(const QByteArray &path, const QByteArray &bytes, bool keepTime = true)
+{
+    const struct stat before = statOf(path);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size()
+                    && (!keepTime || ::futimens(fd, times) == 0);
+    return ::close(fd) == 0 && ok;
+}
+
+// The clock that file systems take their times from, which moves on only
+// every few milliseconds.
+qint64 coarseNow()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 bool appendTo(const QByteArray &path, const QByteArray &more)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -149,6 +172,8 @@ private slots:
     void sparseSourceCutMeanwhileStays();
     void replaceOnlyWhatWasSeen_data();
     void replaceOnlyWhatWasSeen();
+    void rewriteInPlaceOnAStickIsSeen_data();
+    void rewriteInPlaceOnAStickIsSeen();
     void eraseRemovesOneEntry();
     void eraseRefuses_data();
     void eraseRefuses();
@@ -760,6 +785,15 @@ void TestFileOps::replaceOnlyWhatWasSeen_data()
         {"move across file systems, another file put there", "move across", "replaced", true},
         {"move within a file system, another file put there", "move within", "replaced", true},
         {"move within a file system, the file as it was seen", "move within", "none", false},
+        // The same size and modification time: only the change time, and
+        // while the copy runs the watch, tell it.
+        {"copy, the file seen rewritten in place", "copy", "rewritten in place", true},
+        {"move across file systems, the file seen rewritten in place", "move across",
+         "rewritten in place", true},
+        {"move within a file system, the file seen rewritten in place", "move within",
+         "rewritten in place", true},
+        {"copy, the file seen rewritten in place before the copy began", "copy before",
+         "rewritten in place", true},
     };
     for (const auto &[name, op, change, refused] : rows)
         QTest::newRow(name) << op << change << refused;
@@ -778,6 +812,7 @@ void TestFileOps::replaceOnlyWhatWasSeen()
     REQUIRE_MOUNT(other);
     const QByteArray data = pattern(3 << 20);
     const QByteArray source = disk.path() + "/f";
+    const bool before = op == "move within" || op == "copy before";
     const QByteArray directory = op == "move within" ? disk.path() + "/to" : other.path();
     const QByteArray target = directory + "/f", newcomer = directory + "/newcomer";
     QVERIFY(op != "move within" || ::mkdir(directory.constData(), 0755) == 0);
@@ -796,29 +831,34 @@ void TestFileOps::replaceOnlyWhatWasSeen()
             TestDir::writeFile(target, "rewritten meanwhile, and longer");
         } else if (change == "removed") {
             ::unlink(target.constData());
+        } else if (change == "rewritten in place") {
+            rewriteInPlace(target, "REWRITTEN");
         }
     };
+    // As a user takes a moment to answer the question, the clock moves on.
+    const struct stat seenAt = statOf(target);
+    QTRY_VERIFY(coarseNow() > qint64(seenAt.st_ctim.tv_sec) * 1000000000 + seenAt.st_ctim.tv_nsec);
     // A rename has no reports: there the target changes before it starts.
     Hooks progress;
     bool changed = false;
-    if (op == "move within")
+    if (before)
         changeTarget();
     else
         progress.atProgress = [&](qint64) {
             if (!std::exchange(changed, true))
                 changeTarget();
         };
-    const auto call = op == "copy" ? copyOnWorker : moveOnWorker;
+    const auto call = op.startsWith("copy") ? copyOnWorker : moveOnWorker;
     const std::error_code result =
         call(source, target, &progress, platform::Replace::Allowed, &*seen);
 
-    QVERIFY(op == "move within" || changed);
+    QVERIFY(before || changed);
     QCOMPARE(entries(directory), QByteArrayList{"f"});
     if (!refused) {
         QCOMPARE(result, std::error_code());
         QVERIFY(progress.wasPublished);
         QCOMPARE(TestDir::readFile(target), data);
-        QCOMPARE(TestDir::readFile(source), op == "copy" ? data : QByteArray("<missing>"));
+        QCOMPARE(TestDir::readFile(source), op.startsWith("copy") ? data : QByteArray("<missing>"));
         return;
     }
     QCOMPARE(result, make_error_code(TransferError::TargetChanged));
@@ -827,8 +867,90 @@ void TestFileOps::replaceOnlyWhatWasSeen()
     if (change == "replaced") {
         QCOMPARE(TestDir::readFile(target), QByteArray("put there meanwhile"));
         QCOMPARE(statOf(target).st_ino, newcomerInode);
+    } else if (change == "rewritten in place") {
+        QCOMPARE(TestDir::readFile(target), QByteArray("REWRITTENthe user saw"));
+        QCOMPARE(statOf(target).st_size, off_t(seen->size));
+        QCOMPARE(qint64(statOf(target).st_mtim.tv_sec) * 1000000000 + statOf(target).st_mtim.tv_nsec,
+                 seen->modifiedNsecs);
     } else {
         QCOMPARE(TestDir::readFile(target), QByteArray("rewritten meanwhile, and longer"));
+    }
+}
+
+void TestFileOps::rewriteInPlaceOnAStickIsSeen_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QByteArray>("rewritten"); // "source" or "target"
+    QTest::addColumn<QByteArray>("when");
+    const QList<std::tuple<const char *, bool, QByteArray, QByteArray>> rows{
+        {"move from a stick, source rewritten while copying", true, "source", "copying"},
+        {"move from a stick, source rewritten while flushing", true, "source", "flushing"},
+        {"copy from a stick, source rewritten while copying", false, "source", "copying"},
+        {"copy onto a stick, the file replaced rewritten while copying", false, "target", "copying"},
+        {"move onto a stick, the file replaced rewritten while flushing", true, "target", "flushing"},
+    };
+    for (const auto &[name, move, rewritten, when] : rows)
+        QTest::newRow(name) << move << rewritten << when;
+}
+
+// FAT through FUSE keeps a file's size and times after another program
+// rewrote it in place: only the kernel's watch on the file sees the change.
+// A changed source is neither published nor removed; the file the user
+// agreed to replace, changed since, is not replaced.
+void TestFileOps::rewriteInPlaceOnAStickIsSeen()
+{
+    QFETCH(bool, move);
+    QFETCH(QByteArray, rewritten);
+    QFETCH(QByteArray, when);
+    FatStick stick(64);
+    REQUIRE_STICK(stick);
+    TestMount disk("size=32m");
+    REQUIRE_MOUNT(disk);
+    const bool fromStick = rewritten == "source";
+    const QByteArray source = (fromStick ? stick.path() : disk.path()) + "/f";
+    const QByteArray targetDirectory = fromStick ? disk.path() : stick.path();
+    const QByteArray target = targetDirectory + "/f";
+    const QByteArray data = pattern(6 << 20), old = pattern(1 << 20).toUpper();
+    QVERIFY(TestDir::writeFile(source, data));
+    std::optional<platform::FileInfo> seen;
+    if (!fromStick) {
+        QVERIFY(TestDir::writeFile(target, old));
+        seen = fileInfoOnWorker(target);
+        QVERIFY(seen);
+    }
+    const QByteArray changed = fromStick ? source : target;
+    const QByteArray before = TestDir::readFile(changed);
+    const struct stat attributes = statOf(changed);
+
+    bool done = false;
+    const auto rewrite = [&] {
+        if (!done)
+            done = rewriteInPlace(changed, "REWRITE!", false);
+    };
+    Hooks progress;
+    if (when == "copying")
+        progress.atProgress = [&](qint64) { rewrite(); };
+    else
+        progress.atFlush = rewrite;
+    const auto op = move ? moveOnWorker : copyOnWorker;
+    const std::error_code result =
+        op(source, target, &progress, platform::Replace::Allowed, seen ? &*seen : nullptr);
+
+    QVERIFY(done);
+    // The change is one that size and times do not show here.
+    QCOMPARE(statOf(changed).st_size, attributes.st_size);
+    QCOMPARE(statOf(changed).st_mtim.tv_sec, attributes.st_mtim.tv_sec);
+    QCOMPARE(result, make_error_code(fromStick ? TransferError::SourceChanged
+                                               : TransferError::TargetChanged));
+    QVERIFY(!progress.wasPublished);
+    const QByteArray now = "REWRITE!" + before.mid(8);
+    if (fromStick) {
+        QCOMPARE(TestDir::readFile(source), now);
+        QCOMPARE(entries(targetDirectory), QByteArrayList());
+    } else {
+        QCOMPARE(TestDir::readFile(source), data);
+        QCOMPARE(entries(targetDirectory), QByteArrayList{"f"});
+        QVERIFY(TestDir::readFile(target) == now);
     }
 }
 

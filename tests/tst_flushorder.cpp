@@ -54,18 +54,35 @@ QByteArray realPath(const QByteArray &path)
     return real ? QByteArray(real.get()) : path;
 }
 
+// A descriptor's path as strace -y shows it, cut to begin at `directory`
+// where it names that directory or a file in it. strace names the files of a
+// process in a mount namespace of its own (hideProc's) from that namespace's
+// root, not from the process's root: in a chroot, the chroot's own place
+// comes first.
+QByteArray fromDirectory(const QByteArray &shown, const QByteArray &directory)
+{
+    for (qsizetype at = shown.indexOf(directory); at >= 0; at = shown.indexOf(directory, at + 1)) {
+        const QByteArray rest = shown.mid(at);
+        if (rest == directory || rest.startsWith(directory + '/'))
+            return rest;
+    }
+    return shown;
+}
+
 // What the calls that put a file on the disk did, in order, a run of the
 // same step counted once:
 //   "writeback"        sync_file_range on the new file
 //   "flush"            fsync or fdatasync of the new file
 //   "publish"          a link or rename that gave the new file the target name
 //   "directory flush"  fsync of the target's directory
+//   "source directory flush"  fsync of the source's directory, when another
 //   "unlink source"    the source's name removed
 // Failed calls did nothing and are left out.
 QByteArrayList durabilitySteps(const QByteArray &trace, const QByteArray &source,
                                const QByteArray &target)
 {
     const QByteArray directory = realPath(target.left(target.lastIndexOf('/')));
+    const QByteArray sourceDirectory = realPath(source.left(source.lastIndexOf('/')));
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     static const QRegularExpression call("^(?:\\d+\\s+)?(\\w+)\\((.*)\\)\\s+=\\s+(-?\\d+)");
     static const QRegularExpression quoted("\"((?:[^\"\\\\]|\\\\.)*)\"");
@@ -80,12 +97,14 @@ QByteArrayList durabilitySteps(const QByteArray &trace, const QByteArray &source
             strings.append(string.captured(1));
         // strace -y shows the path of a descriptor in angle brackets.
         const QByteArray fdPath =
-            arguments.section('<', 1).section('>', 0, -2).toUtf8();
+            fromDirectory(arguments.section('<', 1).section('>', 0, -2).toUtf8(), directory);
         QByteArray step;
         if (name == "sync_file_range")
             step = "writeback";
         else if ((name == "fsync" || name == "fdatasync") && fdPath == directory)
             step = "directory flush";
+        else if ((name == "fsync" || name == "fdatasync") && fdPath == sourceDirectory)
+            step = "source directory flush";
         else if ((name == "fsync" || name == "fdatasync") && fdPath.startsWith(directory + '/'))
             step = "flush";
         else if ((name.startsWith("link") || name.startsWith("rename")) && !strings.isEmpty()
@@ -100,10 +119,14 @@ QByteArrayList durabilitySteps(const QByteArray &trace, const QByteArray &source
 }
 
 enum class Target { FixedDisk, Stick };
+// Where the source is: in a directory of its own on the fixed disk, or in
+// another directory of the target's file system.
+enum class Source { Apart, BesideTarget };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Source)
 
 class TestFlushOrder : public QObject
 {
@@ -127,44 +150,59 @@ void TestFlushOrder::stepsComeInOrder_data()
 {
     QTest::addColumn<QByteArray>("operation");
     QTest::addColumn<Target>("target");
+    QTest::addColumn<Source>("from");
     QTest::addColumn<bool>("replacing");
     QTest::addColumn<bool>("withoutProc");
     QTest::addColumn<QByteArrayList>("expected");
+    const Source apart = Source::Apart;
 
     // The old file stays whole under its name until the new one is whole on the disk.
     QTest::newRow("copy over a file on a fixed disk")
-        << QByteArray("copy") << Target::FixedDisk << true << false
+        << QByteArray("copy") << Target::FixedDisk << apart << true << false
         << QByteArrayList{"flush", "publish"};
-    // The source goes only once the file and its name are on the disk.
+    // The source goes only once the file and its name are on the disk; the
+    // bytes follow the disk as they are written, so that the progress does.
     QTest::newRow("move across file systems")
-        << QByteArray("move") << Target::FixedDisk << false << false
-        << QByteArrayList{"flush", "publish", "directory flush", "unlink source"};
+        << QByteArray("move") << Target::FixedDisk << apart << false << false
+        << QByteArrayList{"writeback", "flush", "publish", "directory flush", "unlink source"};
     // A stick is pulled as soon as the copy is done.
     QTest::newRow("copy onto a stick")
-        << QByteArray("copy") << Target::Stick << false << false
+        << QByteArray("copy") << Target::Stick << apart << false << false
         << QByteArrayList{"writeback", "flush", "publish", "directory flush"};
     QTest::newRow("move onto a stick")
-        << QByteArray("move") << Target::Stick << false << false
+        << QByteArray("move") << Target::Stick << apart << false << false
         << QByteArrayList{"writeback", "flush", "publish", "directory flush", "unlink source"};
     // A fixed disk writes the copy back in its own time, as cp leaves it.
     QTest::newRow("copy to a new name on a fixed disk")
-        << QByteArray("copy") << Target::FixedDisk << false << false << QByteArrayList{"publish"};
+        << QByteArray("copy") << Target::FixedDisk << apart << false << false
+        << QByteArrayList{"publish"};
     // A disk that cannot be told is taken for a stick.
     QTest::newRow("copy to a new name where the mount table cannot be read")
-        << QByteArray("copy") << Target::FixedDisk << false << true
+        << QByteArray("copy") << Target::FixedDisk << apart << false << true
         << QByteArrayList{"writeback", "flush", "publish", "directory flush"};
+    // A rename is on a stick once both directories are: FAT has no journal.
+    QTest::newRow("move within a stick")
+        << QByteArray("move") << Target::Stick << Source::BesideTarget << false << false
+        << QByteArrayList{"publish", "directory flush", "source directory flush"};
+    QTest::newRow("move within a stick, replacing")
+        << QByteArray("move") << Target::Stick << Source::BesideTarget << true << false
+        << QByteArrayList{"publish", "directory flush", "source directory flush"};
+    QTest::newRow("move within a fixed disk")
+        << QByteArray("move") << Target::FixedDisk << Source::BesideTarget << false << false
+        << QByteArrayList{"publish"};
 }
 
 void TestFlushOrder::stepsComeInOrder()
 {
     QFETCH(QByteArray, operation);
     QFETCH(Target, target);
+    QFETCH(Source, from);
     QFETCH(bool, replacing);
     QFETCH(bool, withoutProc);
     QFETCH(QByteArrayList, expected);
     if (m_strace.isEmpty())
         QSKIP("strace is not installed (./dev installs it)");
-    TestDir from, work;
+    TestDir elsewhere, work;
     TestMount disk("size=64m");
     REQUIRE_MOUNT(disk);
     std::unique_ptr<FatStick> stick;
@@ -172,8 +210,12 @@ void TestFlushOrder::stepsComeInOrder()
         stick = std::make_unique<FatStick>(64);
         REQUIRE_STICK(*stick);
     }
-    const QByteArray source = realPath(from.path()) + "/source";
-    const QByteArray to = (stick ? stick->path() : disk.path()) + "/target";
+    const QByteArray volume = stick ? stick->path() : disk.path();
+    const QByteArray sourceDirectory =
+        from == Source::Apart ? realPath(elsewhere.path()) : realPath(volume) + "/from";
+    QVERIFY(from == Source::Apart || ::mkdir(sourceDirectory.constData(), 0755) == 0);
+    const QByteArray source = sourceDirectory + "/source";
+    const QByteArray to = volume + "/target";
     // Some chunks, so that a stick's writeback shows between them.
     QVERIFY(TestDir::writeFile(source, QByteArray(5 << 20, 'k')));
     if (replacing)
@@ -195,7 +237,7 @@ void TestFlushOrder::stepsComeInOrder()
              strace.readAll().constData());
 
     QCOMPARE(TestDir::readFile(to), QByteArray(5 << 20, 'k'));
-    QCOMPARE(from.exists("source"), operation == "copy");
+    QCOMPARE(QFile::exists(QFile::decodeName(source)), operation == "copy");
     QCOMPARE(durabilitySteps(work.read("trace"), source, to), expected);
 }
 

@@ -6,8 +6,16 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -62,6 +70,7 @@ private slots:
     void shownDirectoryComesBack_data();
     void shownDirectoryComesBack();
     void burstCostsFewReads();
+    void newNamesShowWhileADirectoryNeverRests();
     void followsTheDirectoryItStandsOn();
 };
 
@@ -219,6 +228,43 @@ void TestFollowing::burstCostsFewReads()
     QVERIFY2(reads.count() <= bound, qPrintable(QStringLiteral("%1 reads, at most %2 expected")
                                                    .arg(reads.count())
                                                    .arg(bound)));
+}
+
+// A writer adds a file every 5 ms for 3 s, never leaving the directory quiet
+// for long; the names it adds still show within half a second, each time
+// one is looked for, while it writes.
+void TestFollowing::newNamesShowWhileADirectoryNeverRests()
+{
+    using namespace std::chrono_literals;
+    TestDir dir;
+    FileList list;
+    QVERIFY(readPath(&list, dir.path()));
+    const auto name = [](int n) { return QByteArray::number(n).rightJustified(5, '0'); };
+    std::atomic<int> written{0};
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        // Real-time where allowed, so that a loaded machine does not pause
+        // the writer and leave the directory quiet after all.
+        const sched_param realTime{1};
+        ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realTime);
+        const auto start = std::chrono::steady_clock::now();
+        for (auto next = start; next < start + 3s; next += 5ms) {
+            std::this_thread::sleep_until(next);
+            if (!TestDir::writeFile(dir.file(name(written + 1)), {}))
+                break;
+            ++written;
+        }
+        writing = false;
+    });
+    const auto joinWriter = qScopeGuard([&] { writer.join(); });
+
+    for (const int after : {40, 150, 300}) {
+        QTRY_VERIFY(written >= after || !writing);
+        QVERIFY2(writing, "the writer stopped early: the machine is too slow for this test");
+        const QByteArray added = name(written);
+        QTRY_VERIFY2_WITH_TIMEOUT(shownNames(&list).contains(added), added.constData(), promptly);
+        QVERIFY2(writing, "the writer stopped before its name showed");
+    }
 }
 
 void TestFollowing::followsTheDirectoryItStandsOn()

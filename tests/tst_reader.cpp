@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,9 +61,7 @@ struct LinkedStick
              && ::symlink("toStick/file", home.file("toFile").constData()) == 0
              && ::symlink((stick.path() + "/nothing").constData(), home.file("dangling").constData()) == 0
              && home.mkdir("plain");
-        platform::setMountPoints({"/", stick.path()});
     }
-    ~LinkedStick() { platform::setMountPoints({"/"}); }
 
     FatStick stick;
     TestDir home;
@@ -81,6 +80,8 @@ private slots:
     void answersOnTheMainThread();
     void slowReadIsAnsweredWithNothingInTime();
     void hungDeviceHoldsOneWorkerAndNoOther();
+    void firstReadOntoAHungStickLeavesTheRootAnswering();
+    void newMountWhereAHungOneWasLazilyUnmountedAnswers();
     void linksAreFollowedOntoAnotherDevice();
     void linkOntoAHungDeviceHoldsOnlyThatDevice();
     void blockingCallOnTheMainThreadAborts();
@@ -137,7 +138,6 @@ void TestReader::hungDeviceHoldsOneWorkerAndNoOther()
     REQUIRE_STICK(stick);
     QVERIFY(TestDir::writeFile(stick.path() + "/f", "x"));
     QTRY_COMPARE(platform::runningWorkers(), 0);
-    platform::setMountPoints({"/", stick.path()});
     QVERIFY(stick.stop());
 
     const auto listing = [](const QByteArray &directory) {
@@ -168,7 +168,56 @@ void TestReader::hungDeviceHoldsOneWorkerAndNoOther()
     stick.resume();
     QTRY_COMPARE(platform::runningWorkers(), 0);
     QCOMPARE(first.seen.size(), 1);
-    platform::setMountPoints({"/"});
+}
+
+// Nothing here has read the mount table since the stick was mounted, as when
+// the program starts in a directory on a stick that hangs.
+void TestReader::firstReadOntoAHungStickLeavesTheRootAnswering()
+{
+    FatStick stick(64);
+    REQUIRE_STICK(stick);
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+    QVERIFY(stick.stop());
+
+    QObject receiver;
+    QList<Names> onStick, onRoot;
+    list(&receiver, stick.path(), platform::EntryKind::File, onStick);
+    list(&receiver, "/", platform::EntryKind::Directory, onRoot);
+    QTRY_COMPARE(onRoot.size(), 1);
+    QVERIFY(onRoot.first());
+    QVERIFY2(onRoot.first()->contains("tmp"), onRoot.first()->join(' ').constData());
+    QVERIFY(onStick.isEmpty());
+
+    stick.resume();
+    QTRY_COMPARE(onStick, QList<Names>{QByteArrayList{}});
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+}
+
+// A stick that hangs is unmounted lazily, as a desktop does when it is
+// pulled, and another is mounted at the same place: the kernel tells the
+// two apart though their mount point is one.
+void TestReader::newMountWhereAHungOneWasLazilyUnmountedAnswers()
+{
+    FatStick hung(64);
+    REQUIRE_STICK(hung);
+    QVERIFY(TestDir::writeFile(hung.path() + "/old", "o"));
+    QTRY_COMPARE(platform::runningWorkers(), 0);
+    QVERIFY(hung.stop());
+    QObject receiver;
+    QList<Names> before, after;
+    list(&receiver, hung.path(), platform::EntryKind::File, before, 300);
+    QTRY_COMPARE(before, QList<Names>{std::nullopt});
+
+    QCOMPARE(::umount2(hung.path().constData(), MNT_DETACH), 0);
+    FatStick replacement(64, hung.path());
+    REQUIRE_STICK(replacement);
+    QVERIFY(TestDir::writeFile(replacement.path() + "/new", "n"));
+    list(&receiver, replacement.path(), platform::EntryKind::File, after);
+    QTRY_COMPARE_WITH_TIMEOUT(after.size(), 1, platform::readLimitMsecs + 1000);
+    QCOMPARE(after.first(), Names(QByteArrayList{"new"}));
+
+    hung.resume();
+    QTRY_COMPARE(platform::runningWorkers(), 0);
 }
 
 void TestReader::linksAreFollowedOntoAnotherDevice()

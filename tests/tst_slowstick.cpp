@@ -89,6 +89,8 @@ private slots:
     void progressFollowsTheDevice_data();
     void progressFollowsTheDevice();
     void cancelStopsBetweenChunks();
+    void appendIsSeenWithinAChunk_data();
+    void appendIsSeenWithinAChunk();
 
 private:
     std::unique_ptr<SlowStick> m_stick;
@@ -117,18 +119,32 @@ void TestSlowStick::progressFollowsTheDevice_data()
 {
     QTest::addColumn<bool>("move");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("copy") << false << false;
-    QTest::newRow("move") << true << false;
+    QTest::addColumn<bool>("fixedDisk");
+    QTest::newRow("copy") << false << false << false;
+    QTest::newRow("move") << true << false << false;
     // Flushed whole every 16 MiB instead.
-    QTest::newRow("copy where sync_file_range is refused") << false << true;
+    QTest::newRow("copy where sync_file_range is refused") << false << true << false;
+    // A move is on the disk before its source goes, whatever the disk: its
+    // progress follows a slow fixed disk as it does a stick.
+    QTest::newRow("move onto a slow fixed disk") << true << false << true;
 }
 
 void TestSlowStick::progressFollowsTheDevice()
 {
     QFETCH(bool, move);
     QFETCH(bool, refused);
+    QFETCH(bool, fixedDisk);
     if (!m_stick->isMounted())
         QSKIP(m_stick->reason().constData());
+    if (fixedDisk) {
+        // The machine's own sysfs, where the loop device is a fixed disk.
+        platform::setSysfsRoot({});
+        const auto durability =
+            offMainThread([&] { return platform::durabilityOf(m_stick->path()); });
+        if (durability != platform::Durability::Cached)
+            QSKIP("the loop device's image lies on a disk that is unplugged or networked here");
+    }
+    const auto sticks = qScopeGuard([&] { platform::setSysfsRoot(m_stick->sysfsRoot()); });
     QVERIFY(m_home.write("file", m_data));
     const QByteArray target = m_stick->path() + "/file";
     const auto remove = qScopeGuard([&] { ::unlink(target.constData()); });
@@ -175,6 +191,49 @@ void TestSlowStick::cancelStopsBetweenChunks()
     QCOMPARE(result, std::make_error_code(std::errc::operation_canceled));
     QCOMPARE(watch.reports.size(), 1);
     QCOMPARE(watch.flushes, 0);
+    QCOMPARE(TestDir::entries(m_stick->path()), QByteArrayList{"lost+found"});
+}
+
+void TestSlowStick::appendIsSeenWithinAChunk_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+// Another program appends to the source early in a copy onto the stick: the
+// copy stops within a chunk or two, not once it has written the rest.
+void TestSlowStick::appendIsSeenWithinAChunk()
+{
+    QFETCH(bool, move);
+    if (!m_stick->isMounted())
+        QSKIP(m_stick->reason().constData());
+    QVERIFY(m_home.write("file", m_data));
+    const QByteArray source = m_home.file("file"), more(4096, 'x');
+    DeviceWatch watch(*m_stick);
+    qsizetype appendedAt = -1;
+    watch.atReport = [&] {
+        if (appendedAt >= 0)
+            return;
+        appendedAt = watch.reports.size();
+        const int fd = ::open(source.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (::write(fd, more.constData(), size_t(more.size())) != more.size())
+            appendedAt = -2;
+        ::close(fd);
+    };
+
+    const std::error_code result = offMainThread([&] {
+        return move ? platform::moveFile(source, m_stick->path() + "/file", &watch)
+                    : platform::copyFile(source, m_stick->path() + "/file", &watch);
+    });
+
+    QCOMPARE(result, make_error_code(platform::TransferError::SourceChanged));
+    QVERIFY(appendedAt >= 0);
+    QVERIFY2(watch.reports.size() - appendedAt <= 2,
+             qPrintable(QString("%1 reports after the append, %2 in all")
+                            .arg(watch.reports.size() - appendedAt).arg(watch.reports.size())));
+    QCOMPARE(watch.flushes, 0);
+    QVERIFY(TestDir::readFile(source) == m_data + more);
     QCOMPARE(TestDir::entries(m_stick->path()), QByteArrayList{"lost+found"});
 }
 

@@ -20,6 +20,7 @@ std::optional<FileInfo> fileInfo(const QByteArray &path)
     info.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
                                                    + st.st_mtim.tv_nsec / 1000000);
     info.modifiedNsecs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.changedNsecs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     info.device = quint64(st.st_dev);
     info.inode = quint64(st.st_ino);
     info.regular = S_ISREG(st.st_mode);

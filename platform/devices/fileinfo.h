@@ -14,6 +14,9 @@ struct FileInfo
     qint64 size = 0;
     QDateTime modified;
     qint64 modifiedNsecs = 0; // the same, to the nanosecond, since the epoch
+    // When its contents or attributes last changed, which no program can set
+    // back, unlike the modification time.
+    qint64 changedNsecs = 0;
     quint64 device = 0;
     quint64 inode = 0;
     bool regular = false;

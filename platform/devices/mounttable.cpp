@@ -43,7 +43,7 @@ QList<Mount> parseMountTable(const QByteArray &text)
     mnt_table_parse_stream(table.get(), stream.get(), "mountinfo");
     libmnt_fs *fs = nullptr;
     while (mnt_table_next_fs(table.get(), next.get(), &fs) == 0) {
-        Mount mount{field(mnt_fs_get_target(fs)), field(mnt_fs_get_root(fs)),
+        Mount mount{mnt_fs_get_id(fs), field(mnt_fs_get_target(fs)), field(mnt_fs_get_root(fs)),
                     field(mnt_fs_get_fstype(fs)), field(mnt_fs_get_source(fs)),
                     field(mnt_fs_get_fs_options(fs)), quint64(mnt_fs_get_devno(fs))};
         if (!mount.point.isEmpty() && !mount.type.isEmpty())

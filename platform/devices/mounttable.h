@@ -9,6 +9,7 @@ namespace platform {
 
 struct Mount
 {
+    int id = -1;             // the kernel's ID of this mount, new for each mount
     QByteArray point;        // where it is mounted
     QByteArray root;         // the directory of its file system mounted there
     QByteArray type;         // "ext4", "fuse.sshfs"...

@@ -1,6 +1,7 @@
 #include "platform/devices/reader.h"
 
 #include "platform/blockingcall.h"
+#include "platform/devices/livemounttable.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,22 @@ using Clock = std::chrono::steady_clock;
 // As many links as the kernel follows in one path.
 constexpr int maxLinks = 40;
 
+// A worker's device: the kernel's ID of the mount that holds the path, so
+// that a stick mounted where a hung one was lazily unmounted gets a worker
+// of its own. The kernel's own business, such as the mount table, has a
+// worker of its own too, and so has a root that the table does not list (in
+// a chroot, or where the table cannot be read).
+using DeviceKey = int;
+constexpr DeviceKey kernelKey = -1;
+constexpr DeviceKey unlistedRootKey = -2;
+
+// The mount that holds a path: its key, and where it is mounted.
+struct Device
+{
+    DeviceKey key = unlistedRootKey;
+    QByteArray point = "/";
+};
+
 struct Job
 {
     std::shared_ptr<PendingRead> read;
@@ -48,8 +65,8 @@ struct Queue
 struct Workers
 {
     std::mutex mutex;
-    QHash<QByteArray, Queue> queues;
-    QList<QByteArray> mountPoints{"/"};
+    QHash<DeviceKey, Queue> queues;
+    LiveMountTable mountTable;
     int running = 0;
     bool delivering = true;
 };
@@ -61,37 +78,42 @@ Workers &workers()
 }
 
 // The device whose worker this thread is, if it is one.
-thread_local const QByteArray *workerKey = nullptr;
+thread_local std::optional<DeviceKey> workerKey;
 
-// The mount point that holds `path` as it is written: the deepest one that
-// contains it. No path at all is the kernel's own business, such as the
-// mount table.
-QByteArray deviceKey(const QList<QByteArray> &mountPoints, const QByteArray &path)
+// The mount that holds `path` as it is written: the one with the deepest
+// mount point that contains it, and of two on one point the later, which
+// hides the other.
+Device deviceHolding(const QList<Mount> &mounts, const QByteArray &path)
 {
-    if (path.isEmpty())
-        return {};
-    QByteArray best = "/";
-    for (const QByteArray &point : mountPoints) {
-        if (point.size() > best.size() && isWithin(path, point))
-            best = point;
+    Device best;
+    for (const Mount &mount : mounts) {
+        if (mount.point.size() >= best.point.size() && isWithin(path, mount.point))
+            best = {mount.id, mount.point};
     }
     return best;
 }
 
-QList<QByteArray> mountPoints()
+// No path at all is the kernel's own business.
+DeviceKey deviceKey(const QList<Mount> &mounts, const QByteArray &path)
 {
-    std::lock_guard lock(workers().mutex);
-    return workers().mountPoints;
+    return path.isEmpty() ? kernelKey : deviceHolding(mounts, path).key;
+}
+
+QList<Mount> mounts()
+{
+    Workers &all = workers();
+    std::lock_guard lock(all.mutex);
+    return all.mountTable.mounts();
 }
 
 // Sets `job` to follow `path` from the mount point it is written under,
 // which the mount table names without links. A path that is not absolute is
 // not followed.
-void startWalk(Job &job, const QList<QByteArray> &mountPoints, const QByteArray &path)
+void startWalk(Job &job, const QList<Mount> &mounts, const QByteArray &path)
 {
     if (!path.startsWith('/'))
         return;
-    job.reached = deviceKey(mountPoints, path);
+    job.reached = deviceHolding(mounts, path).point;
     job.rest = path.mid(job.reached.size()).split('/');
 }
 
@@ -123,13 +145,13 @@ QByteArray readLink(const QByteArray &path)
 // the device where the rest of the path lies, or `key` once the path is
 // followed whole, or can be followed no further (the work then fails here
 // on its own).
-QByteArray walk(const QByteArray &key, Job &job)
+DeviceKey walk(DeviceKey key, Job &job)
 {
     if (job.reached.isEmpty())
         return key;
-    const QList<QByteArray> points = mountPoints();
+    const QList<Mount> points = mounts();
     for (;;) {
-        const QByteArray here = deviceKey(points, job.reached);
+        const DeviceKey here = deviceKey(points, job.reached);
         if (here != key)
             return here;
         if (job.rest.isEmpty())
@@ -170,11 +192,11 @@ QByteArray walk(const QByteArray &key, Job &job)
     }
 }
 
-void runQueue(QByteArray key);
+void runQueue(DeviceKey key);
 
 // Queues `job` on the worker of `key`, starting that worker if it rests.
 // Called with the workers' lock held.
-void push(Workers &all, const QByteArray &key, Job job)
+void push(Workers &all, DeviceKey key, Job job)
 {
     Queue &queue = all.queues[key];
     queue.jobs.push_back(std::move(job));
@@ -187,9 +209,9 @@ void push(Workers &all, const QByteArray &key, Job job)
     std::thread(runQueue, key).detach();
 }
 
-void runQueue(QByteArray key)
+void runQueue(DeviceKey key)
 {
-    workerKey = &key;
+    workerKey = key;
     Workers &all = workers();
     for (;;) {
         Job job;
@@ -208,7 +230,7 @@ void runQueue(QByteArray key)
         if (job.read->dropped())
             continue;
         // A path through a link onto another device is that device's read.
-        const QByteArray there = walk(key, job);
+        const DeviceKey there = walk(key, job);
         if (there != key) {
             std::lock_guard lock(all.mutex);
             push(all, there, std::move(job));
@@ -240,8 +262,14 @@ void enqueue(const QByteArray &path, std::shared_ptr<PendingRead> read, std::fun
     Workers &all = workers();
     std::lock_guard lock(all.mutex);
     Job job{std::move(read), std::move(work), {}, {}, 0};
-    startWalk(job, all.mountPoints, path);
-    push(all, deviceKey(all.mountPoints, path), std::move(job));
+    // Read here, on whichever thread queues the read, the main one too: the
+    // kernel answers the mount table from memory without asking any device,
+    // a hung stick's line included, and a read keyed by an older table would
+    // land on the worker of whatever was mounted there before, or of the
+    // root, until some other read had looked.
+    const QList<Mount> now = all.mountTable.mounts();
+    startWalk(job, now, path);
+    push(all, deviceKey(now, path), std::move(job));
 }
 
 void deliver(std::function<void()> call)
@@ -265,10 +293,10 @@ std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady
     };
     if (!workerKey)
         return isDirectory();
-    const QByteArray &key = *workerKey;
+    const DeviceKey key = *workerKey;
     Job probe;
-    startWalk(probe, mountPoints(), path);
-    const QByteArray there = walk(key, probe);
+    startWalk(probe, mounts(), path);
+    const DeviceKey there = walk(key, probe);
     if (there == key)
         return isDirectory();
 
@@ -304,12 +332,6 @@ std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady
         return std::nullopt;
     }
     return answer->directory;
-}
-
-void setMountPoints(QList<QByteArray> mountPoints)
-{
-    std::lock_guard lock(workers().mutex);
-    workers().mountPoints = std::move(mountPoints);
 }
 
 int runningWorkers()

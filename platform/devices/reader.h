@@ -34,8 +34,9 @@ private:
 
 namespace detail {
 // Queues `work` on the worker of the device that holds `path`, or, for an
-// empty path, on one of its own for what only the kernel answers. Each device
-// has one worker at most, which runs its reads one after the other: a device
+// empty path, on one of its own for what only the kernel answers. Devices are
+// told apart by the kernel's mount table, read as it is when the work is
+// queued, every mount point counting. Each device has one worker at most, which runs its reads one after the other: a device
 // that does not answer holds that one thread and no other. A path that leads
 // through a symbolic link onto another device is followed link by link, each
 // on the worker of the device that holds it, and its work runs on the last.
@@ -93,11 +94,6 @@ constexpr std::chrono::milliseconds otherDeviceWait{1000};
 // worker, and answers std::nullopt when that device has not answered by
 // `deadline`, so that one device that hangs never holds another's worker.
 std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady_clock::time_point deadline);
-
-// Tells the workers where file systems are mounted, which is how they tell
-// devices apart without asking any of them. Every mount point counts, those
-// that the drive lists leave out too.
-void setMountPoints(QList<QByteArray> mountPoints);
 
 // The number of workers running now, for tests.
 int runningWorkers();

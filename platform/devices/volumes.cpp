@@ -3,7 +3,6 @@
 #include "platform/blockingcall.h"
 #include "platform/devices/mounttable.h"
 #include "platform/paths.h"
-#include "platform/devices/reader.h"
 
 
 #include <libmount/libmount.h>
@@ -174,17 +173,14 @@ bool isOtherSystemsPlumbing(const QByteArray &mountPoint, const QList<QByteArray
     return false;
 }
 
-// The volumes of a mount table's text; `allMountPoints`, when given,
-// receives every mount point of the table, plumbing included.
-QList<Volume> parse(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels,
-                    QList<QByteArray> *allMountPoints)
+} // namespace
+
+QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels)
 {
     QList<Volume> volumes;
     const QList<Mount> mounts = parseMountTable(text);
     const QList<QByteArray> roots = otherRoots(mounts);
     for (const Mount &mount : mounts) {
-        if (allMountPoints && !allMountPoints->contains(mount.point))
-            allMountPoints->append(mount.point);
         // The root stays whatever it is, an overlay in a container included.
         if (mount.point != "/"
             && (isPseudo(mount.type.constData()) || isSystemPlace(mount.point)
@@ -198,13 +194,6 @@ QList<Volume> parse(const QByteArray &text, const QHash<QByteArray, QByteArray> 
     std::sort(volumes.begin(), volumes.end(),
               [](const Volume &a, const Volume &b) { return a.mountPoint < b.mountPoint; });
     return volumes;
-}
-
-} // namespace
-
-QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels)
-{
-    return parse(text, labels, nullptr);
 }
 
 QHash<QByteArray, QByteArray> readLabels(const QByteArray &byLabelDirectory)
@@ -225,10 +214,7 @@ QHash<QByteArray, QByteArray> readLabels(const QByteArray &byLabelDirectory)
 QList<Volume> mountedVolumes()
 {
     assertBlockingAllowed("mountedVolumes");
-    QList<QByteArray> mountPoints;
-    QList<Volume> volumes = parse(readMountTable(),
-                                  readLabels("/dev/disk/by-label"), &mountPoints);
-    setMountPoints(std::move(mountPoints));
+    QList<Volume> volumes = parseMountInfo(readMountTable(), readLabels("/dev/disk/by-label"));
     volumes.removeIf([](const Volume &v) { return !isDirectory(v.mountPoint); });
     // In a chroot or a container the root may not be a mount of its own, yet
     // every path is still reached from it.

@@ -15,7 +15,6 @@ struct Volume
 };
 
 // The volumes mounted now, with their labels; the root is always among them.
-// Also tells the workers of platform/reader.h where each device is mounted.
 QList<Volume> mountedVolumes();
 
 // Parses the text of /proc/self/mountinfo. Pseudo file systems (proc, sysfs,

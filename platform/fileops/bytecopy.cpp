@@ -195,7 +195,9 @@ std::error_code CopyMeter::count(qint64 n)
         m_done += n;
         m_progress->progressed(m_done, std::max(m_total, m_done));
     }
-    return cancelled() ? cancelledError() : std::error_code();
+    if (cancelled())
+        return cancelledError();
+    return m_check ? m_check() : std::error_code();
 }
 
 bool CopyMeter::cancelled() const

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -24,10 +25,13 @@ public:
     // From now on the bytes written to `out` count only once they are on its
     // device, which they follow closely (WriteBehind).
     void followDevice(int out) { m_writeBehind.emplace(out); }
+    // From now on `check` runs after each chunk, and its error stops the copy:
+    // a file that changed meanwhile is not copied on to its end.
+    void checkEachChunk(std::function<std::error_code()> check) { m_check = std::move(check); }
 
     // `n` bytes have been written at `offset` of the copy. Fails with
-    // operation_canceled when the operation is to stop, or with the write
-    // error that the device reported.
+    // operation_canceled when the operation is to stop, with the write
+    // error that the device reported, or with the error of the check.
     std::error_code wrote(qint64 offset, qint64 n);
     // `n` bytes of a hole, which need no writing, count at once.
     std::error_code skipped(qint64 n);
@@ -42,6 +46,7 @@ private:
     qint64 m_total;
     qint64 m_done = 0;
     std::optional<WriteBehind> m_writeBehind;
+    std::function<std::error_code()> m_check;
 };
 
 // The error of an operation that stopped because it was cancelled.

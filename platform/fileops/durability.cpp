@@ -48,16 +48,22 @@ bool reportsErrorsLate(const QByteArray &type)
            || type == "fuseblk" || type.startsWith("fuse.");
 }
 
+// Whether `name` is `bus` followed by a number, as the kernel names a host.
+bool isNumbered(const QByteArray &name, const QByteArray &bus)
+{
+    bool numbered = false;
+    if (name.startsWith(bus))
+        name.mid(bus.size()).toUInt(&numbered);
+    return numbered;
+}
+
 // A directory along a device's sysfs path that is a bus a person plugs disks
 // into: a USB root hub, an MMC/SD or Memory Stick host, a FireWire node or
 // controller, anything of Thunderbolt's.
 bool isPluggableBus(const QByteArray &name)
 {
     for (const QByteArray bus : {"usb", "mmc", "memstick", "fw", "fw-host"}) {
-        bool numbered = false;
-        if (name.startsWith(bus))
-            name.mid(bus.size()).toUInt(&numbered);
-        if (numbered)
+        if (isNumbered(name, bus))
             return true;
     }
     return name.contains("firewire") || name.contains("ieee1394") || name.contains("thunderbolt");
@@ -78,6 +84,14 @@ QByteArray attribute(const QByteArray &path)
     char buffer[4096];
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     return n > 0 ? QByteArray(buffer, n).trimmed() : QByteArray();
+}
+
+// An MMC host also carries the eMMC soldered onto a board, which its card
+// directory, the one under the host, types as "MMC" where an SD card says
+// "SD". A card whose type cannot be read counts as plugged in.
+bool isSolderedCard(const QByteArray &host, const QByteArray &card)
+{
+    return isNumbered(host.mid(host.lastIndexOf('/') + 1), "mmc") && attribute(card + "/type") == "MMC";
 }
 
 bool exists(const QByteArray &path)
@@ -110,9 +124,11 @@ public:
 
     Durability ofPath(const QByteArray &path)
     {
+        // In a chroot whose root is no mount of its own, the table lists
+        // nothing that holds the root's files: that disk cannot be told.
         const Mount *mount = mountHolding(m_mounts, path);
         if (!mount)
-            return Durability::Cached;
+            return Durability::FlushBeforeDone;
         if (reportsErrorsLate(mount->type))
             return Durability::FlushBeforeDone;
         return ofDevice(deviceOf(*mount));
@@ -173,11 +189,13 @@ private:
     bool isPluggedIn(const QByteArray &device) const
     {
         const QByteArray top = m_sysfs + "/devices";
+        QByteArray below;
         for (QByteArray at = device; at.startsWith(top + '/'); at.truncate(at.lastIndexOf('/'))) {
             const QByteArray removable = attribute(at + "/removable");
             if (removable == "1" || removable == "removable"
-                || isPluggableBus(at.mid(at.lastIndexOf('/') + 1)))
+                || (isPluggableBus(at.mid(at.lastIndexOf('/') + 1)) && !isSolderedCard(at, below)))
                 return true;
+            below = at;
         }
         return false;
     }

@@ -24,10 +24,12 @@ std::optional<Durability> durabilityOf(const QByteArray &directory);
 // /proc/self/mountinfo) mounts where it holds `path`, an absolute path
 // without symbolic links, and the block devices under it as the sysfs tree at
 // `sysfsRoot` describes them. A block device counts as unplugged by a person
-// when it hangs off USB, MMC/SD, Memory Stick, FireWire or Thunderbolt, or
+// when it hangs off USB, an SD card slot (an eMMC on the board aside), Memory
+// Stick, FireWire or Thunderbolt, or
 // carries a removable flag; through partitions, device-mapper and md layers,
 // and loop devices, whose backing file's own file system decides. Reads only
-// under `sysfsRoot`; a device it cannot find there counts as fixed.
+// under `sysfsRoot`; a device it cannot find there counts as fixed, a path
+// that no mount of the table holds as unplugged.
 Durability durabilityOfPath(const QByteArray &path, const QByteArray &mountInfo,
                             const QByteArray &sysfsRoot);
 

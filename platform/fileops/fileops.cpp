@@ -2,6 +2,7 @@
 
 #include "platform/blockingcall.h"
 #include "platform/fileops/bytecopy.h"
+#include "platform/fileops/changewatch.h"
 #include "platform/fileops/durability.h"
 #include "platform/fd.h"
 #include "platform/devices/fileinfo.h"
@@ -72,7 +73,8 @@ NameCheck seenAtTarget(const FileInfo *seen)
             return {};
         if (quint64(standing->st_dev) != seen->device || quint64(standing->st_ino) != seen->inode
             || qint64(standing->st_size) != seen->size
-            || nanoseconds(standing->st_mtim) != seen->modifiedNsecs)
+            || nanoseconds(standing->st_mtim) != seen->modifiedNsecs
+            || nanoseconds(standing->st_ctim) != seen->changedNsecs)
             return TransferError::TargetChanged;
         return {};
     };
@@ -116,7 +118,7 @@ struct CopyOptions
 };
 
 // Copies the open `source`, named `sourceName`, to `target`.
-std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
+std::error_code copy(SourceFile &source, const QByteArray &sourceName,
                      const QByteArray &target, CopyOptions options, TransferProgress *progress)
 {
     Target to;
@@ -138,16 +140,24 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
         if (S_ISDIR(existing.st_mode))
             return error(std::errc::is_a_directory);
     }
-    // A copy onto a stick is on the stick when it is done: its bytes follow
-    // the device as they are written, and the file and then its directory
-    // are flushed. A fixed disk writes a copy back in its own time.
-    const bool toStick = flushBeforeDone(to.directoryPath);
-    const bool flushed = options.flushed || toStick;
+    // The file the user agreed to replace is watched from here to the
+    // rename: a rewrite in place may keep its size and times (FAT through
+    // FUSE keeps them all), and must not be lost under the new file.
+    ChangeWatch targetWatch;
+    if (replacing && options.seen)
+        targetWatch.watch(target);
+    // A copy onto a stick is on the stick when it is done, and a move is on
+    // the disk before it removes its source: their bytes follow the device
+    // as they are written, and the file and then its directory are flushed.
+    // A fixed disk writes a copy back in its own time.
+    const bool flushed = options.flushed || flushBeforeDone(to.directoryPath);
     PendingFile pending(directory, progress);
     if (auto ec = pending.create())
         return ec;
+    // Between chunks, only what the watch saw: no call that waits on a device.
     CopyMeter meter(progress, from.st_size);
-    if (toStick)
+    meter.checkEachChunk([&] { return source.notWrittenTo(); });
+    if (flushed)
         meter.followDevice(pending.fd());
     if (auto ec = copyBytes(source.fd(), pending.fd(), from, meter))
         return ec;
@@ -166,6 +176,9 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
         [&](const struct stat *standing) -> std::error_code {
             if (auto ec = source.unchanged())
                 return ec;
+            // A name that came free is taken, whatever happened to its file.
+            if (standing && targetWatch.changed())
+                return TransferError::TargetChanged;
             return acceptTarget(standing);
         },
         progress);
@@ -175,6 +188,24 @@ std::error_code copy(const SourceFile &source, const QByteArray &sourceName,
     if (pending.named())
         keepTimesAfterRename(directory, to.base.constData(), from);
     if (flushed && ::fsync(directory) != 0)
+        return lastError();
+    return {};
+}
+
+// Puts a rename on the disk: the new entry, then the removed one. Fails
+// when the disk reported an error for either.
+std::error_code flushRename(const QByteArray &source, const Target &to)
+{
+    if (::fsync(to.directory.get()) != 0)
+        return lastError();
+    const QByteArray from = splitPath(source).directory;
+    Fd directory(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory)
+        return lastError();
+    struct stat a, b;
+    if (::fstat(directory.get(), &a) == 0 && ::fstat(to.directory.get(), &b) == 0 && sameFile(a, b))
+        return {};
+    if (::fsync(directory.get()) != 0)
         return lastError();
     return {};
 }
@@ -257,7 +288,9 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
         return error(std::errc::file_exists);
 
     // A regular file is renamed. A symbolic link is not: like a copy, the move
-    // brings the file it points to, and then removes the link.
+    // brings the file it points to, and then removes the link. A rename needs
+    // no watch: it moves the file itself, and a write that comes meanwhile
+    // lands in it under either name.
     if (S_ISREG(link.st_mode)) {
         Target to;
         if (auto ec = to.open(target))
@@ -269,6 +302,10 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
             if (!renamed) {
                 notifyPublished(progress);
                 keepTimesAfterRename(to.directory.get(), to.base.constData(), link);
+                // A rename is a change of two directories that a stick, with
+                // no journal (FAT), may lose when pulled before they are written.
+                if (flushBeforeDone(to.directoryPath))
+                    return flushRename(source, to);
                 return {};
             }
             if (renamed != std::errc::cross_device_link)

@@ -24,15 +24,18 @@ struct FileInfo;
 // anything but a regular file, a target that is a directory, and a target
 // that is the source itself.
 //
-// The source stays open throughout. Just before the copy takes its name, the
-// source's size, modification and change times are compared with what they
-// were when it was opened; if any differs, the copy is dropped and the
-// operation fails with TransferError::SourceChanged. With `seen` (what the
+// The source stays open and watched throughout (ChangeWatch): a write to it
+// through this machine stops the copy after the chunk it came in, with
+// TransferError::SourceChanged. Just before the copy takes its name, the
+// watch is asked again and the source's size, modification and change times
+// are compared with what they were when it was opened; if any differs, the
+// copy is dropped and the operation fails the same way. With `seen` (what the
 // user was shown at the target name), a file that stands at the target just
 // before it is replaced must still be that file, unchanged (device, inode,
-// size and modification time); else nothing is replaced and the operation
-// fails with TransferError::TargetChanged. A target name that has come free
-// meanwhile is simply taken.
+// size, modification and change times, and no write seen by its watch since
+// the copy began); else nothing is replaced and the operation fails with
+// TransferError::TargetChanged. A target name that has come free meanwhile
+// is simply taken.
 //
 // A copy that replaces a file is flushed to disk before it takes the name.
 // Onto a file system that durabilityOf() says must have it first (a device a
@@ -48,13 +51,16 @@ std::error_code copyFile(const QByteArray &source, const QByteArray &target,
 // copy that is flushed to disk before the source is removed. That copy keeps
 // what a rename would, where the target's file system and the process allow
 // it: owner and group, all permission bits (set-id bits only with the owner),
-// times, extended attributes and ACLs. `seen` guards the target as for
-// copyFile, for the rename too. A source that changed while it was copied,
-// up to the moment it would be removed, stays, and the move fails with
-// TransferError::SourceChanged. A source name that no longer names the file
-// copied, because another program replaced it meanwhile, is left alone and
-// the move fails with device_or_resource_busy. In both cases a copy that was
-// published (progress->published()) stays.
+// times, extended attributes and ACLs; its bytes follow the device as they
+// are written, as onto a stick, so that its progress shows what is on the
+// disk. A rename onto a file system that must have a copy before it is done
+// has both its directories flushed before the move is. `seen` guards the
+// target as for copyFile, for the rename too. A source that changed while it
+// was copied, up to the moment it would be removed, stays, and the move fails
+// with TransferError::SourceChanged; it is watched up to then. A source name
+// that no longer names the file copied, because another program replaced it
+// meanwhile, is left alone and the move fails with device_or_resource_busy.
+// In both cases a copy that was published (progress->published()) stays.
 std::error_code moveFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed,
                          const FileInfo *seen = nullptr);

@@ -29,11 +29,25 @@ std::error_code SourceFile::open(const QByteArray &path)
     if (!S_ISREG(m_opened.st_mode))
         return std::make_error_code(std::errc::invalid_argument);
     ::fcntl(m_fd.get(), F_SETFL, ::fcntl(m_fd.get(), F_GETFL) & ~O_NONBLOCK);
+    // Without a watch (no inotify instance left, or no /proc) the size and
+    // times still tell most changes.
+    m_watch.watch(m_fd.get(), path);
+    if (::fstat(m_fd.get(), &m_opened) != 0)
+        return lastError();
     return {};
 }
 
-std::error_code SourceFile::unchanged() const
+std::error_code SourceFile::notWrittenTo()
 {
+    if (m_watch.changed())
+        return TransferError::SourceChanged;
+    return {};
+}
+
+std::error_code SourceFile::unchanged()
+{
+    if (auto ec = notWrittenTo())
+        return ec;
     struct stat now;
     if (::fstat(m_fd.get(), &now) != 0)
         return lastError();
