@@ -1,5 +1,6 @@
 #include "window/commandline.h"
 #include "window/desktopguard.h"
+#include "window/language.h"
 #include "window/mainwindow.h"
 #include "kelvarnversion.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     if (request != CommandLine::Request::Window) {
         // Answered without a window, so without a display too.
         QCoreApplication app(argc, argv);
+        const Language language;
         CommandLine::answer(request, version);
         return 0;
     }
@@ -33,6 +35,7 @@ int main(int argc, char *argv[])
     QIcon icon(QStringLiteral(":/icons/kelvarn-16.png"));
     icon.addFile(QStringLiteral(":/icons/kelvarn-32.png"));
     QApplication::setWindowIcon(icon);
+    const Language language;
 
     MainWindow window;
     window.show();

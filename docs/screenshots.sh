@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes pictures of the window at desktop fonts of 9 and 13 points, each in an
-# X server of its own. The font is set the way a desktop without a Qt
+# Takes pictures of the window at desktop fonts of 9 and 13 points, and in
+# German at 9 points, each in an X server of its own. The font is set the way a desktop without a Qt
 # settings service of its own sets it: through the qt6ct platform theme
 # (Debian package qt6ct) and its configuration file.
 #   docs/screenshots.sh <kelvarn> <screenshot tool> <folder for the pictures>
@@ -39,9 +39,13 @@ for name in "Quarterly report 2026, final version (approved).odt" "budget.ods" \
 done
 printf 'x\n' >"$top/Archive 2025/old letter.txt"
 
-for points in 9 13; do
-    mkdir -p "$work/config$points/qt6ct"
-    cat >"$work/config$points/qt6ct/qt6ct.conf" <<CONF
+# English at 9 and 13 points, and German at 9, whose longer captions grow the window.
+for shot in "9 C" "13 C" "9 de_DE"; do
+    read -r points language <<<"$shot"
+    name=window-${points}pt
+    [ "$language" = C ] || name=window-${language%%_*}-${points}pt
+    mkdir -p "$work/config$name/qt6ct"
+    cat >"$work/config$name/qt6ct/qt6ct.conf" <<CONF
 [Appearance]
 style=Fusion
 custom_palette=false
@@ -51,13 +55,13 @@ general="Sans Serif,$points,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
 fixed="Monospace,$points,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
 CONF
 
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display$points" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display$name" 2>/dev/null &
     pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display$points" ] && break; sleep 0.1; done
-    export DISPLAY=:$(cat "$work/display$points")
+    for _ in $(seq 100); do [ -s "$work/display$name" ] && break; sleep 0.1; done
+    export DISPLAY=:$(cat "$work/display$name")
 
-    (cd "$top" && exec env QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=qt6ct LANG=C.UTF-8 \
-        XDG_CONFIG_HOME="$work/config$points" XDG_RUNTIME_DIR="$work/runtime" "$kelvarn") &
+    (cd "$top" && exec env QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=qt6ct LANG="$language.UTF-8" \
+        LANGUAGE= LC_ALL= XDG_CONFIG_HOME="$work/config$name" XDG_RUNTIME_DIR="$work/runtime" "$kelvarn") &
     pids+=($!)
     window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kelvarn$' | head -n 1)
     timeout 15 xdotool windowfocus --sync "$window"
@@ -66,5 +70,5 @@ CONF
     xdotool key Tab Tab Tab Tab Down Return
     xdotool key shift+Tab shift+Tab Home Down Down Down
     sleep 2.5 # the clock shows the date
-    "$screenshot" "$window" "$out/window-${points}pt.png"
+    "$screenshot" "$window" "$out/$name.png"
 done

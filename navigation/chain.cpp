@@ -5,6 +5,7 @@
 #include "navigation/filelist.h"
 #include "navigation/messagebox.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 
@@ -14,7 +15,8 @@ namespace {
 
 void sayNotReady(QWidget *window)
 {
-    showMessage(window, QStringLiteral("KV"), QStringLiteral("Device Is Not Ready!"));
+    showMessage(window, QStringLiteral("KV"),
+                QCoreApplication::translate("navigation", "Device Is Not Ready!"));
 }
 
 } // namespace

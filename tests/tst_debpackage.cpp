@@ -125,6 +125,8 @@ void DebPackageTest::control_data()
     // Loaded at run time, so named by hand: without it no window can open.
     QTest::newRow("platform plugins") << "Depends" << "qt6-qpa-plugins";
     QTest::newRow("Wayland platform plugin") << "Depends" << "qt6-wayland";
+    // Qt's own texts, such as the OK of a message box, in the user's language.
+    QTest::newRow("Qt's translations") << "Recommends" << "qt6-translations-l10n";
 }
 
 void DebPackageTest::control()

@@ -14,50 +14,51 @@ namespace transfer {
 
 namespace {
 
-QString tr(const char *text)
+// The context that translators see these sentences in.
+struct Failure
 {
-    return QCoreApplication::translate("transfer::failureSentence", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(transfer::Failure)
+};
 
 // Why, as a user would say it of a disk.
 QString reason(std::error_code error)
 {
     if (error == platform::TransferError::SourceChanged)
-        return tr("it changed while it was being copied");
+        return Failure::tr("it changed while it was being copied");
     if (error == platform::TransferError::TargetChanged)
-        return tr("another file now stands where it was to go");
+        return Failure::tr("another file now stands where it was to go");
     if (error == platform::TransferError::Stopped)
-        return tr("the copy stopped unexpectedly");
+        return Failure::tr("the copy stopped unexpectedly");
     if (error == CommandError::NoAnswer)
-        return tr("the drive did not answer in time");
+        return Failure::tr("the drive did not answer in time");
     if (error == CommandError::SameFile)
-        return tr("the source and the target are the same file");
+        return Failure::tr("the source and the target are the same file");
     if (error == CommandError::NotARegularFile)
-        return tr("it is not a regular file");
+        return Failure::tr("it is not a regular file");
     if (error == CommandError::DirectoryInTheWay)
-        return tr("a directory of that name stands where it was to go");
+        return Failure::tr("a directory of that name stands where it was to go");
     if (error.category() != std::generic_category())
         return QString::fromStdString(error.message());
     switch (error.value()) {
     case ENOSPC:
     case EDQUOT:
-        return tr("the disk is full");
+        return Failure::tr("the disk is full");
     case EROFS:
-        return tr("the disk is read-only");
+        return Failure::tr("the disk is read-only");
     case EACCES:
     case EPERM:
-        return tr("permission was denied");
+        return Failure::tr("permission was denied");
     case ENODEV:
     case ENXIO:
-        return tr("the drive is no longer there");
+        return Failure::tr("the drive is no longer there");
     case ENOENT:
-        return tr("it is no longer there");
+        return Failure::tr("it is no longer there");
     case EEXIST:
-        return tr("a file of that name appeared meanwhile");
+        return Failure::tr("a file of that name appeared meanwhile");
     case EIO:
-        return tr("the disk reported an error");
+        return Failure::tr("the disk reported an error");
     case EFBIG:
-        return tr("the file is too large for the disk");
+        return Failure::tr("the file is too large for the disk");
     default:
         return QString::fromStdString(error.message());
     }
@@ -108,13 +109,13 @@ QString failureSentence(Operation operation, const QByteArray &source, std::erro
     const QString name = shownBase(source);
     switch (operation) {
     case Operation::Copy:
-        return tr("%1 was not copied: %2.").arg(name, reason(error));
+        return Failure::tr("%1 was not copied: %2.").arg(name, reason(error));
     case Operation::Move:
-        return tr("%1 was not moved: %2.").arg(name, reason(error));
+        return Failure::tr("%1 was not moved: %2.").arg(name, reason(error));
     case Operation::Erase:
         break;
     }
-    return tr("%1 was not erased: %2.").arg(name, reason(error));
+    return Failure::tr("%1 was not erased: %2.").arg(name, reason(error));
 }
 
 QString failureSentence(const TransferJob &job)
@@ -123,10 +124,10 @@ QString failureSentence(const TransferJob &job)
     if (!error || error == std::errc::operation_canceled)
         return {};
     if (job.isPublished())
-        return tr("%1 was copied, but the original could not be removed: %2.")
+        return Failure::tr("%1 was copied, but the original could not be removed: %2.")
             .arg(shownBase(job.source()), reason(error));
     if (job.mayHavePublished())
-        return tr("%1 may or may not have taken its place at the target: %2.")
+        return Failure::tr("%1 may or may not have taken its place at the target: %2.")
             .arg(shownBase(job.source()), reason(error));
     return failureSentence(job.kind() == TransferJob::Kind::Copy ? Operation::Copy : Operation::Move,
                            job.source(), error);
@@ -139,12 +140,12 @@ QString lateCancelSentence(const TransferJob &job)
     const QString name = navigation::isolated(navigation::shownName(platform::splitPath(job.source()).base));
     if (job.kind() == TransferJob::Kind::Copy) {
         return job.replaces()
-                   ? tr("It was too late to cancel: %1 was copied, and the file it replaced is gone.").arg(name)
-                   : tr("It was too late to cancel: %1 was copied.").arg(name);
+                   ? Failure::tr("It was too late to cancel: %1 was copied, and the file it replaced is gone.").arg(name)
+                   : Failure::tr("It was too late to cancel: %1 was copied.").arg(name);
     }
     return job.replaces()
-               ? tr("It was too late to cancel: %1 was moved, and the file it replaced is gone.").arg(name)
-               : tr("It was too late to cancel: %1 was moved.").arg(name);
+               ? Failure::tr("It was too late to cancel: %1 was moved, and the file it replaced is gone.").arg(name)
+               : Failure::tr("It was too late to cancel: %1 was moved.").arg(name);
 }
 
 } // namespace transfer

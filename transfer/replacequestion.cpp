@@ -4,6 +4,7 @@
 #include "platform/devices/fileinfo.h"
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,6 +15,12 @@
 namespace transfer {
 
 namespace {
+
+// The context that translators see the question's texts in.
+struct ReplaceQuestion
+{
+    Q_DECLARE_TR_FUNCTIONS(transfer::ReplaceQuestion)
+};
 
 // The locale's long time format, the one that gives the seconds, less its
 // time zone: both times are the user's own.
@@ -49,7 +56,7 @@ QString bytes(const QLocale &locale, qint64 size)
     const int count = size <= std::numeric_limits<int>::max()
                           ? int(size)
                           : int(1000000000 + size % 1000000000);
-    const QString form = QMessageBox::tr("%1 byte(s)", nullptr, count);
+    const QString form = ReplaceQuestion::tr("%1 byte(s)", nullptr, count);
     if (form != QLatin1String("%1 byte(s)"))
         return form.arg(locale.toString(size));
     return (count == 1 ? QStringLiteral("%1 byte") : QStringLiteral("%1 bytes")).arg(locale.toString(size));
@@ -59,7 +66,7 @@ QString describe(const platform::FileInfo &file)
 {
     const QLocale locale;
     const QString format = locale.dateFormat(QLocale::ShortFormat) + u' ' + timeWithSeconds(locale);
-    return QMessageBox::tr("%1, modified %2")
+    return ReplaceQuestion::tr("%1, modified %2")
         .arg(bytes(locale, file.size), locale.toString(file.modified, format));
 }
 
@@ -67,10 +74,10 @@ QString describe(const platform::FileInfo &file)
 QString whichIsNewer(const platform::FileInfo &source, const platform::FileInfo &existing)
 {
     if (source.modifiedNsecs > existing.modifiedNsecs)
-        return QMessageBox::tr("The new file is newer.");
+        return ReplaceQuestion::tr("The new file is newer.");
     if (source.modifiedNsecs < existing.modifiedNsecs)
-        return QMessageBox::tr("The existing file is newer.");
-    return QMessageBox::tr("Both files were last modified at the same time.");
+        return ReplaceQuestion::tr("The existing file is newer.");
+    return ReplaceQuestion::tr("Both files were last modified at the same time.");
 }
 
 } // namespace
@@ -85,18 +92,18 @@ void askReplace(QWidget *parent, const QByteArray &target, const platform::FileI
     box->setWindowModality(Qt::NonModal);
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QMessageBox::tr("Replace file?"));
-    box->setText(QMessageBox::tr("A file named \"%1\" already exists in %2.")
+    box->setWindowTitle(ReplaceQuestion::tr("Replace file?"));
+    box->setText(ReplaceQuestion::tr("A file named \"%1\" already exists in %2.")
                      .arg(navigation::isolated(navigation::shownName(parts.base)),
                           navigation::isolated(navigation::shownName(parts.directory))));
-    box->setInformativeText(QMessageBox::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
+    box->setInformativeText(ReplaceQuestion::tr("Existing: %1\nNew: %2\n%3\n\nReplace it with the new one?")
                                 .arg(describe(existing), describe(source),
                                      whichIsNewer(source, existing)));
     // setTextFormat() reaches the first label only.
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    QPushButton *replace = box->addButton(QMessageBox::tr("&Replace"), QMessageBox::AcceptRole);
-    QPushButton *skip = box->addButton(QMessageBox::tr("&Skip"), QMessageBox::RejectRole);
+    QPushButton *replace = box->addButton(ReplaceQuestion::tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton *skip = box->addButton(ReplaceQuestion::tr("&Skip"), QMessageBox::RejectRole);
     replace->setObjectName(QStringLiteral("replace"));
     skip->setObjectName(QStringLiteral("skip"));
     box->setDefaultButton(skip);

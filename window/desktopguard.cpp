@@ -1,6 +1,7 @@
 #include "window/desktopguard.h"
 
 #include "window/commandline.h"
+#include "window/language.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,6 +34,8 @@ void holdOrLeave(QtMsgType type, const QMessageLogContext &context, const QStrin
 {
     if (type == QtFatalMsg) {
         // Returning would abort: the toolkit found no display to start on.
+        // The application already stands far enough to take a translation.
+        const Language language;
         std::fputs(CommandLine::noDesktopText().toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
         std::_Exit(1);

@@ -1,7 +1,9 @@
 #include "window/layouttable.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 namespace layout {
 
@@ -27,6 +29,31 @@ constexpr Control table[] = {
     {"Timer2",   Kind::Timer,     0,   0,    0,    0,    0,     -1, "",      2000,    Handler::ShowDate},
 };
 
+// The captions as translators see them: the table holds their English
+// source texts, and this what each one means.
+struct CaptionMeaning
+{
+    const char *source;
+    const char *comment;
+};
+
+constexpr CaptionMeaning meanings[] = {
+    QT_TRANSLATE_NOOP3("layout", "Copy", "verb, button: copies the selected file into the other pane's directory"),
+    QT_TRANSLATE_NOOP3("layout", "Move", "verb, button: moves the selected file into the other pane's directory"),
+    QT_TRANSLATE_NOOP3("layout", "Erase", "verb, button: deletes the selected file"),
+    QT_TRANSLATE_NOOP3("layout", "E&xit", "button: ends the program; & marks the access key"),
+};
+
+// A caption as it reads aloud: without its access key's mark, and without
+// the "(&X)" that Chinese and Japanese captions add for one.
+QString withoutAccessKey(QString text)
+{
+    static const QRegularExpression added(QStringLiteral("\\s*\\(&[^&]\\)"));
+    text.remove(added);
+    static const QRegularExpression mark(QStringLiteral("&(.)"));
+    return text.replace(mark, QStringLiteral("\\1"));
+}
+
 } // namespace
 
 std::span<const Control> controls()
@@ -42,17 +69,26 @@ Twips::Twips(const QFont &font)
     m_down = desktop.height() / standard.height();
 }
 
+QString caption(const Control &control)
+{
+    for (const CaptionMeaning &meaning : meanings) {
+        if (qstrcmp(meaning.source, control.caption) == 0)
+            return QCoreApplication::translate("layout", meaning.source, meaning.comment);
+    }
+    return QString::fromLatin1(control.caption);
+}
+
 QString kindName(Kind kind)
 {
     switch (kind) {
     case Kind::DriveList:
-        return QStringLiteral("drive list");
+        return QCoreApplication::translate("layout", "drive list");
     case Kind::DirList:
-        return QStringLiteral("directory list");
+        return QCoreApplication::translate("layout", "directory list");
     case Kind::FileList:
-        return QStringLiteral("file list");
+        return QCoreApplication::translate("layout", "file list");
     case Kind::Label:
-        return QStringLiteral("Time and date");
+        return QCoreApplication::translate("layout", "Time and date");
     case Kind::Button:
     case Kind::Timer:
         break;
@@ -62,13 +98,14 @@ QString kindName(Kind kind)
 
 QString spokenName(const Control &control)
 {
-    const QString what = *control.caption ? QString::fromLatin1(control.caption).remove(u'&')
-                                          : kindName(control.kind);
+    const QString what = *control.caption ? withoutAccessKey(caption(control)) : kindName(control.kind);
     switch (control.pane) {
     case 1:
-        return QStringLiteral("Left pane ") + what;
+        //: What a screen reader says for a control of the left pane: %1 is its caption or kind.
+        return QCoreApplication::translate("layout", "Left pane %1").arg(what);
     case 2:
-        return QStringLiteral("Right pane ") + what;
+        //: What a screen reader says for a control of the right pane: %1 is its caption or kind.
+        return QCoreApplication::translate("layout", "Right pane %1").arg(what);
     default:
         return what;
     }

@@ -49,6 +49,14 @@ class Twips
 public:
     explicit Twips(const QFont &font);
 
+    // Grows every place and size by `factor`, both ways, so that the layout
+    // keeps its proportions.
+    void grow(double factor)
+    {
+        m_across *= factor;
+        m_down *= factor;
+    }
+
     QSize size(int width, int height) const { return {x(width), y(height)}; }
     // Both edges are converted, so controls that meet or overlap in the
     // table still do on the screen.
@@ -65,6 +73,8 @@ private:
     double m_down;
 };
 
+// The control's caption in the user's language.
+QString caption(const Control &control);
 // What a control without a caption is, for a screen reader.
 QString kindName(Kind kind);
 // What a screen reader says for the control: what it is and whose it is, so

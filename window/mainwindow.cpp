@@ -20,12 +20,24 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 #include <vector>
 
 using layout::Control;
 using layout::Handler;
 using layout::Kind;
+
+namespace {
+
+// The time and the date that the clock label writes widest in most locales:
+// two-digit hours, a two-digit day, and the month with the longest name.
+const QTime widestTime(23, 58, 58);
+const QDate widestDate(2028, 9, 28);
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(platform::systemClock(), parent)
@@ -42,12 +54,6 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    // setGeometry places the client area, where move() would place the frame.
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                    layout::Twips(font()).size(layout::clientWidth,
-                                                               layout::clientHeight),
-                                    screen()->availableGeometry()));
-
     std::vector<QWidget *> tabOrder(layout::controls().size(), nullptr);
     QList<QWidget *> held;
     std::vector<std::pair<const Control *, QObject *>> created;
@@ -60,6 +66,7 @@ MainWindow::MainWindow(const platform::Clock &clock, QWidget *parent)
         if (control.pane != 0)
             held.append(static_cast<QWidget *>(object));
     }
+    place(created);
     for (std::size_t i = 1; i < tabOrder.size() && tabOrder[i]; ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     auto *hold = new ControlHold(this, held);
@@ -89,8 +96,6 @@ QObject *MainWindow::create(const Control &control)
         return m_timers->add(name, control.interval);
     QWidget *widget = createWidget(control);
     widget->setObjectName(name);
-    widget->setGeometry(layout::Twips(font()).rect(control.left, control.top, control.width,
-                                                   control.height));
     // The clock label's name is the text it shows, which is what a screen
     // reader reads out; what that text is goes into its description.
     if (control.kind == Kind::Label)
@@ -113,7 +118,7 @@ QWidget *MainWindow::createWidget(const Control &control)
     case Kind::FileList:
         return (left ? File1 : File2) = new FileList(this);
     case Kind::Button: {
-        auto *button = new QPushButton(QString::fromLatin1(control.caption), this);
+        auto *button = new QPushButton(layout::caption(control), this);
         // No button is the window's default: Enter presses the focused button
         // only, and outside a dialog that is all that autoDefault does.
         button->setAutoDefault(true);
@@ -169,6 +174,63 @@ void MainWindow::connectHandler(const Control &control, QObject *object)
     case Handler::None:
         break;
     }
+}
+
+// Places the window and every control: the table's twips at the desktop's
+// font, grown as far as the widest text of the user's language needs, so
+// that no caption is clipped.
+void MainWindow::place(const std::vector<std::pair<const Control *, QObject *>> &created)
+{
+    layout::Twips twips(font());
+    double growth = 1;
+    for (const auto &[control, object] : created) {
+        if (object->isWidgetType())
+            growth = std::max(growth, neededGrowth(*control, static_cast<QWidget *>(object), twips));
+    }
+    twips.grow(growth);
+    for (const auto &[control, object] : created) {
+        if (object->isWidgetType())
+            static_cast<QWidget *>(object)->setGeometry(
+                twips.rect(control->left, control->top, control->width, control->height));
+    }
+    // setGeometry places the client area, where move() would place the frame.
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                    twips.size(layout::clientWidth, layout::clientHeight),
+                                    screen()->availableGeometry()));
+}
+
+// How much the layout must grow for the widest text `widget` shows to fit
+// the room its frame leaves it. One pixel more covers the rounding of both
+// edges.
+double MainWindow::neededGrowth(const Control &control, QWidget *widget,
+                                const layout::Twips &twips) const
+{
+    const QRect rect = twips.rect(0, 0, control.width, control.height);
+    QRect room;
+    QStringList texts;
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = rect;
+        option.text = button->text();
+        option.features = QStyleOptionButton::AutoDefaultButton;
+        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        texts = {button->text()};
+    } else if (widget == tid) {
+        const int frame = tid->frameWidth();
+        room = rect.adjusted(frame, frame, -frame, -frame);
+        texts = {platform::timeText(widestTime), platform::dateText(widestDate)};
+    } else {
+        return 1;
+    }
+    double growth = 1;
+    for (const QString &text : texts) {
+        const QSize size = widget->fontMetrics().size(Qt::TextShowMnemonic, text);
+        const QSize inset = rect.size() - room.size();
+        growth = std::max({growth, double(size.width() + inset.width() + 1) / rect.width(),
+                           double(size.height() + inset.height() + 1) / rect.height()});
+    }
+    return growth;
 }
 
 navigation::Pane MainWindow::pane(int number) const

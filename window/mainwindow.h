@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class CommandRunner;
 class DirList;
 class DriveList;
@@ -11,6 +14,7 @@ class TimerGroup;
 
 namespace layout {
 struct Control;
+class Twips;
 }
 namespace navigation {
 struct Pane;
@@ -41,6 +45,9 @@ private:
     QObject *create(const layout::Control &control);
     QWidget *createWidget(const layout::Control &control);
     void connectHandler(const layout::Control &control, QObject *object);
+    void place(const std::vector<std::pair<const layout::Control *, QObject *>> &created);
+    double neededGrowth(const layout::Control &control, QWidget *widget,
+                        const layout::Twips &twips) const;
     navigation::Pane pane(int number) const;
 
     void exitProgram();

@@ -158,31 +158,29 @@ int PendingFile::takeFreeName(const QByteArray &base)
 
 std::error_code PendingFile::linkUnderTemporaryName()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = temporaryName();
-        announceName(name);
-        if (::linkat(AT_FDCWD, selfLink().constData(), m_directory, name.constData(),
-                     AT_SYMLINK_FOLLOW) == 0) {
-            m_name = name;
-            return {};
-        }
-        const int saved = errno;
-        nameFreed();
-        errno = saved;
-        if (errno != EEXIST)
-            return lastError();
-    }
-    return std::make_error_code(std::errc::file_exists);
+    return underFreshName([this](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, selfLink().constData(), m_directory, name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 std::error_code PendingFile::createNamed()
 {
+    return underFreshName([this](const QByteArray &name) {
+        m_fd.reset(::openat(m_directory, name.constData(),
+                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+        return bool(m_fd);
+    });
+}
+
+std::error_code PendingFile::underFreshName(const std::function<bool(const QByteArray &)> &create)
+{
+    // The name is announced before it can exist, so that whoever removes
+    // what a stopped transfer leaves knows it.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName();
         announceName(name);
-        m_fd.reset(::openat(m_directory, name.constData(),
-                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (m_fd) {
+        if (create(name)) {
             m_name = name;
             return {};
         }

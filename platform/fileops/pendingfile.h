@@ -62,6 +62,9 @@ private:
     int takeFreeName(const QByteArray &base);
     std::error_code linkUnderTemporaryName();
     std::error_code createNamed();
+    // Tries fresh temporary names until `create` makes one, or fails for
+    // another reason than the name being taken (errno).
+    std::error_code underFreshName(const std::function<bool(const QByteArray &)> &create);
     QByteArray selfLink() const;
     void announceName(const QByteArray &name);
     void forgetName();

@@ -37,7 +37,12 @@ int main(int argc, char *argv[])
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
-    const int error = xcb_flush(connection) > 0 ? 0 : 1;
+    // A round trip before leaving: a server that reads this client's last
+    // requests together with its hang-up may drop them unprocessed.
+    xcb_get_input_focus_reply_t *focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const int error = focus ? 0 : 1;
+    std::free(focus);
     xcb_disconnect(connection);
     return error;
 }

@@ -34,6 +34,8 @@ fail() {
     exit 1
 }
 
+source "$(dirname "$0")/common.sh"
+
 # The same file in the directory the program starts in and in its
 # subdirectory, which the right pane opens for the question.
 top=$work/files
@@ -42,22 +44,7 @@ chmod 700 "$work/runtime"
 printf 'left\n' >"$top/a"
 printf 'right\n' >"$top/sub/a"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 150); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-
-running() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat:0:1}" != Z ]
-}
-now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+start_xvfb
 
 # Polls for a visible window whose title matches, for at most 15 s.
 find_window() {
@@ -68,14 +55,6 @@ find_window() {
         sleep 0.1
     done
     return 1
-}
-
-# With no window manager, a window gets the keyboard only when given it.
-focus() {
-    for _ in $(seq 8); do
-        timeout 2 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
-    done
-    fail "$2 did not take the focus"
 }
 
 # Clicks at the centre of a control, given in twips as in the layout table.
@@ -124,17 +103,9 @@ for what in question box; do
         "window closed") "$closewindow" "$window" || fail "no close request could be sent" ;;
         esac
         start=$(now_us)
-        sent=$start
         while running "$kelvarn_pid"; do
             now=$(now_us)
             [ $((now - start)) -lt 3000000 ] || fail "$way with the $what open did not end the program within 3 s"
-            # Qt's X reader can leave a lone message from another client
-            # unread until more come; a person whose click on the close
-            # button did nothing clicks again, and so does this.
-            if [ "$way" = "window closed" ] && [ $((now - sent)) -ge 400000 ]; then
-                "$closewindow" "$window" 2>/dev/null || true
-                sent=$now
-            fi
             sleep 0.05
         done
         status=0

@@ -55,16 +55,7 @@ fail() {
     exit 1
 }
 
-# Polls a command every tenth of a second until it succeeds, for at most 15 s.
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 150); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+source "$(dirname "$0")/common.sh"
 
 # The screenshot tool on this test's X server, whatever platform or scaling
 # the caller's environment asks Qt for.
@@ -108,36 +99,7 @@ fi
 
 # An X server on the first free display; it writes the display's number once
 # it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 150); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-
-# Whether a process runs still: not gone, and not a zombie.
-running() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat:0:1}" != Z ]
-}
-
-# Microseconds on the wall clock.
-now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
-
-# Gives a window the keyboard, as a window manager would on a click. It
-# tells a window that went away from one that would not take the focus.
-focus() {
-    local id=$1 what=$2
-    for _ in $(seq 8); do
-        timeout 2 xdotool windowfocus --sync "$id" 2>/dev/null && return 0
-        xdotool getwindowname "$id" >/dev/null 2>&1 || fail "$what went away before it took the focus"
-    done
-    fail "$what did not take the focus"
-}
+start_xvfb
 
 # Starts the program in a directory and waits for its window, which it
 # leaves in $window with the keyboard.

@@ -45,24 +45,7 @@ fail() {
     exit 1
 }
 
-# Polls a command every tenth of a second until it succeeds, for at most 15 s.
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 150); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
-
-# Whether a process runs still: not gone, and not a zombie.
-running() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat:0:1}" != Z ]
-}
+source "$(dirname "$0")/common.sh"
 
 # A file in the directory the program starts in, and a subdirectory that the
 # right pane moves into.
