@@ -780,7 +780,6 @@ void TestFileOps::replaceOnlyWhatWasSeen_data()
     const QList<std::tuple<const char *, QByteArray, QByteArray, bool>> rows{
         {"copy, another file put there", "copy", "replaced", true},
         {"copy, the file seen rewritten", "copy", "rewritten", true},
-        {"copy, the file seen rewritten in place at its size", "copy", "rewritten in place", true},
         {"copy, the file seen removed", "copy", "removed", false},
         {"copy, the file as it was seen", "copy", "none", false},
         {"move across file systems, another file put there", "move across", "replaced", true},

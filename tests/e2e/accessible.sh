@@ -46,14 +46,14 @@ mount -t tmpfs -o size=1m tmpfs "$work/stick"
 mkdir "$work/stick/sub"
 printf 'x\n' >"$work/stick/file.txt"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 150); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display") XDG_RUNTIME_DIR=$work/runtime
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+source "$here/common.sh"
+start_xvfb
+pids+=("$xvfb_pid")
+export XDG_RUNTIME_DIR=$work/runtime
 
 # The screen reader's bus, started the way a desktop starts it on demand.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \

@@ -59,8 +59,8 @@ find_window() {
 
 # Clicks at the centre of a control, given in twips as in the layout table.
 click() {
-    xdotool mousemove --window "$window" $((($2 + $4 / 2) / 15)) $((($3 + $5 / 2) / 15)) click 1
-    : "$1"
+    xdotool mousemove --window "$window" $((($2 + $4 / 2) / 15)) $((($3 + $5 / 2) / 15)) click 1 ||
+        fail "could not click $1"
 }
 
 start_kelvarn() {

@@ -27,7 +27,7 @@ deb=$(realpath "${debs[0]}")
 self=$(realpath "$0")
 
 if [ "${KELVARN_INSTALL_TEST_INSIDE:-}" != 1 ]; then
-    for tool in mmdebstrap Xvfb xdotool unshare flock sha256sum; do
+    for tool in mmdebstrap Xvfb xdotool weston unshare flock sha256sum; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (./dev installs it)"
     done
 
@@ -193,30 +193,26 @@ kelvarn_pid=
 # weston, whose socket folder the system sees, the program maps a window with
 # the desktop entry's app id. It logs its side of the protocol, where the
 # window is read from, and is then ended by a signal, having no keyboard.
-if command -v weston >/dev/null; then
-    app_id=$(basename "$root"/usr/share/applications/*.desktop .desktop)
-    mkdir -m 700 "$work/wayland" "$root/tmp/wayland"
-    XDG_RUNTIME_DIR=$work/wayland weston --no-config --backend=headless-backend.so \
-        --socket=wayland-test --idle-time=0 >"$work/weston.log" 2>&1 &
-    weston_pid=$!
-    wait_until "weston did not start" test -S "$work/wayland/wayland-test"
-    mount --bind "$work/wayland" "$root/tmp/wayland"
-    chroot "$root" /usr/bin/env -i QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=/tmp/wayland/wayland-test \
-        WAYLAND_DEBUG=client LANG=C.UTF-8 HOME=/root XDG_RUNTIME_DIR=/tmp/runtime PATH=/usr/bin:/bin \
-        /usr/bin/kelvarn >"$work/kelvarn-wayland.log" 2>&1 &
-    kelvarn_pid=$!
-    wait_until "no Wayland window with the app id $app_id mapped" eval '
-        kill -0 "$kelvarn_pid" 2>/dev/null || fail_with_log "the program ended under weston"
-        grep -q "set_app_id(\"$app_id\")" "$work/kelvarn-wayland.log" &&
-        grep -q "attach(wl_buffer@" "$work/kelvarn-wayland.log"'
-    echo "a Wayland window with the app id $app_id is mapped"
-    kill "$kelvarn_pid" "$weston_pid"
-    wait "$kelvarn_pid" "$weston_pid" 2>/dev/null || true
-    kelvarn_pid= weston_pid=
-    umount "$root/tmp/wayland"
-else
-    echo "weston is not installed (./dev installs it): no Wayland window tried"
-fi
+app_id=$(basename "$root"/usr/share/applications/*.desktop .desktop)
+mkdir -m 700 "$work/wayland" "$root/tmp/wayland"
+XDG_RUNTIME_DIR=$work/wayland weston --no-config --backend=headless-backend.so \
+    --socket=wayland-test --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+wait_until "weston did not start" test -S "$work/wayland/wayland-test"
+mount --bind "$work/wayland" "$root/tmp/wayland"
+chroot "$root" /usr/bin/env -i QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=/tmp/wayland/wayland-test \
+    WAYLAND_DEBUG=client LANG=C.UTF-8 HOME=/root XDG_RUNTIME_DIR=/tmp/runtime PATH=/usr/bin:/bin \
+    /usr/bin/kelvarn >"$work/kelvarn-wayland.log" 2>&1 &
+kelvarn_pid=$!
+wait_until "no Wayland window with the app id $app_id mapped" eval '
+    kill -0 "$kelvarn_pid" 2>/dev/null || fail_with_log "the program ended under weston"
+    grep -q "set_app_id(\"$app_id\")" "$work/kelvarn-wayland.log" &&
+    grep -q "attach(wl_buffer@" "$work/kelvarn-wayland.log"'
+echo "a Wayland window with the app id $app_id is mapped"
+kill "$kelvarn_pid" "$weston_pid"
+wait "$kelvarn_pid" "$weston_pid" 2>/dev/null || true
+kelvarn_pid= weston_pid=
+umount "$root/tmp/wayland"
 
 chroot "$root" dpkg --purge kelvarn >"$work/dpkg.log" 2>&1 || {
     cat "$work/dpkg.log" >&2
