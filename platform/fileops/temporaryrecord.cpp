@@ -217,7 +217,12 @@ std::optional<TemporaryRecord> readRecord(const QByteArray &file)
 void sweepRecord(const QByteArray &file)
 {
     assertBlockingAllowed("sweepRecord");
-    const std::optional<TemporaryRecord> record = readRecord(file);
+    sweepRecord(file, readRecord(file));
+}
+
+void sweepRecord(const QByteArray &file, const std::optional<TemporaryRecord> &record)
+{
+    assertBlockingAllowed("sweepRecord");
     if (record && record->processRuns())
         return;
     if (record) {
@@ -240,7 +245,7 @@ void sweepRecordsLater(qint64 pid)
             const std::optional<TemporaryRecord> record = readRecord(file);
             if (pid > 0 && (!record || record->pid != pid))
                 continue;
-            runLater(record ? record->path : directory, [file] { sweepRecord(file); });
+            runLater(record ? record->path : directory, [file, record] { sweepRecord(file, record); });
         }
     });
 }
