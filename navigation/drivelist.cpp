@@ -37,7 +37,7 @@ DriveList::DriveList(QWidget *parent)
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::raiseChanged);
     connect(this, &QComboBox::currentTextChanged, this, &DriveList::nameForScreenReader);
     // A stick plugged in shows, and one pulled out goes, with no list opened.
-    connect(new platform::MountWatch(this), &platform::MountWatch::changed, this,
+    connect(platform::MountWatch::instance(), &platform::MountWatch::changed, this,
             &DriveList::reread);
     reread();
 }
