@@ -100,8 +100,6 @@ QObject *MainWindow::create(const Control &control)
     // reader reads out; what that text is goes into its description.
     if (control.kind == Kind::Label)
         widget->setAccessibleDescription(layout::kindName(control.kind));
-    else if (control.kind == Kind::DriveList)
-        static_cast<DriveList *>(widget)->setSpokenName(layout::spokenName(control));
     else
         widget->setAccessibleName(layout::spokenName(control));
     return widget;
