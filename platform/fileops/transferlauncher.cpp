@@ -97,8 +97,8 @@ ssize_t receiveWith(int socket, void *bytes, size_t size, std::array<Fd, orderFd
 }
 
 // Forks the process for one order; what to answer: its pid, or -errno.
-qint32 forkFor(const QByteArray &bytes, std::array<Fd, orderFds> &fds, int socket, int children,
-            Fd &pidfd)
+qint32 forkFor(const QByteArray &bytes, std::array<Fd, orderFds> &fds, const sigset_t &runMask,
+               Fd &pidfd)
 {
     const std::optional<TransferOrder> order = orderFrom(bytes);
     if (!order || !fds[0] || !fds[1] || !fds[2])
@@ -110,15 +110,9 @@ qint32 forkFor(const QByteArray &bytes, std::array<Fd, orderFds> &fds, int socke
     sigset_t stops = transferchild::stopSignals(), mask;
     ::pthread_sigmask(SIG_BLOCK, &stops, &mask);
     const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(socket);
-        ::close(children);
-        // The launcher waits for its children by a descriptor; the transfer
-        // runs with no signal held back.
-        sigemptyset(&mask);
+    if (pid == 0)
         transferchild::runTransfer(*order, static_cast<std::atomic<int> *>(shared), fds[0].get(),
-                                   fds[1].get(), mask);
-    }
+                                   fds[1].get(), runMask);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::munmap(shared, sizeof(std::atomic<int>));
@@ -165,10 +159,12 @@ void closeAllBut(int a, int b)
     // ends it through the socket instead.
     ::setpgid(0, 0);
     ::signal(SIGPIPE, SIG_IGN);
-    sigset_t childEnded;
+    // The launcher waits for its children by a descriptor; they run with
+    // the program's mask.
+    sigset_t childEnded, runMask;
     sigemptyset(&childEnded);
     sigaddset(&childEnded, SIGCHLD);
-    ::pthread_sigmask(SIG_BLOCK, &childEnded, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &childEnded, &runMask);
     const int children = ::signalfd(-1, &childEnded, SFD_CLOEXEC | SFD_NONBLOCK);
     // Nothing of the program's but the socket.
     closeAllBut(socket, children);
@@ -197,7 +193,7 @@ void closeAllBut(int a, int b)
         qint32 answer = -EMSGSIZE;
         Fd pidfd;
         if (n > 0)
-            answer = forkFor(bytes.left(n), fds, socket, children, pidfd);
+            answer = forkFor(bytes.left(n), fds, runMask, pidfd);
         else if (errno != EMSGSIZE) {
             ++failures;
             continue;
