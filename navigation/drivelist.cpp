@@ -35,9 +35,8 @@ DriveList::DriveList(QWidget *parent)
     }();
     Q_UNUSED(spoken);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::raiseChanged);
-    connect(this, &QComboBox::currentTextChanged, this, &DriveList::nameForScreenReader);
     // A stick plugged in shows, and one pulled out goes, with no list opened.
-    connect(new platform::MountWatch(this), &platform::MountWatch::changed, this,
+    connect(platform::MountWatch::instance(), &platform::MountWatch::changed, this,
             &DriveList::reread);
     reread();
 }
@@ -59,22 +58,6 @@ void DriveList::reread()
             if (volumes)
                 fill(*volumes);
         });
-}
-
-void DriveList::setSpokenName(const QString &name)
-{
-    m_spokenName = name;
-    nameForScreenReader();
-}
-
-void DriveList::nameForScreenReader()
-{
-    if (m_spokenName.isEmpty())
-        return;
-    const QString drive = currentText();
-    setAccessibleName(drive.isEmpty() ? m_spokenName
-                                      : tr("%1, %2", "what the drive list is, and the drive it shows")
-                                            .arg(m_spokenName, drive));
 }
 
 void DriveList::setVolumeSource(VolumeSource source)

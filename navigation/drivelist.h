@@ -26,10 +26,6 @@ public:
     // The current drive text: the mount point of the current drive.
     QByteArray drive() const;
 
-    // What a screen reader calls the list ("Left pane drive list"); it adds
-    // the drive the list shows, and follows it as it changes.
-    void setSpokenName(const QString &name);
-
     // Reads the mounted file systems again. The current drive stays current,
     // and stays listed even when it is no longer mounted; changed() is not
     // raised. read() tells when the new list shows.
@@ -51,10 +47,8 @@ signals:
 private:
     void fill(const QList<platform::Volume> &volumes);
     void raiseChanged();
-    void nameForScreenReader();
 
     VolumeSource m_source;
-    QString m_spokenName;
     std::shared_ptr<platform::PendingRead> m_read;
     bool m_started = false; // the first reading, which picks the working directory's drive
     bool m_rereading = false;

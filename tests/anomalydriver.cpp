@@ -33,6 +33,8 @@
 #include "platform/fileops/transferlauncher.h"
 #include "transfer/transferjob.h"
 
+#include "anomalysignals.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -50,13 +52,6 @@
 #include <string>
 
 namespace {
-
-constexpr int SIG_GO = 40;
-constexpr int SIG_DIE = 41;
-constexpr int SIG_CANCEL = 42;
-constexpr int SIG_CANCEL_ACK = 43;
-constexpr int SIG_CANCEL_REQUEST = 44;
-constexpr int SIG_CANCEL_HELD = 45;
 
 pid_t g_mainThread = 0;
 pid_t g_driver = 0;

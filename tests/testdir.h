@@ -30,6 +30,12 @@ auto offMainThread(Call call)
     return result;
 }
 
+// The directory part of `path`, as written: "/a/b" for "/a/b/c".
+inline QByteArray directoryOf(const QByteArray &path)
+{
+    return path.left(path.lastIndexOf('/'));
+}
+
 // `size` bytes that follow no simple pattern, the same on every call.
 inline QByteArray pattern(qsizetype size)
 {

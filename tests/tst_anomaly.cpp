@@ -7,6 +7,7 @@
 // each run the disk must hold what the promise says and what the job
 // reported. The same record then drives a model of a power cut after each
 // of its calls.
+#include "anomalysignals.h"
 #include "fatstick.h"
 #include "testdir.h"
 
@@ -26,11 +27,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int SIG_GO = 40;
-constexpr int SIG_DIE = 41;
-constexpr int SIG_CANCEL = 42;
-constexpr int SIG_CANCEL_HELD = 45;
 
 // The calls that act on a file or a descriptor: those a disk, a network or
 // a user can make fail. Memory, signals and the process's own end are not
@@ -774,7 +770,6 @@ private:
         const QByteArray base = unquote(name);
         return base.startsWith('/') ? base : pathOf(directory) + '/' + base;
     }
-    static QByteArray directoryOf(const QByteArray &path) { return path.left(path.lastIndexOf('/')); }
     // The top-level arguments of a call, split at commas outside quotes and brackets.
     static QList<QByteArray> splitArguments(const QByteArray &text)
     {

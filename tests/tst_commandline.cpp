@@ -1,44 +1,11 @@
 #include "kelvarnversion.h"
 
+#include "runkelvarn.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// The environment of a terminal with no desktop session: no X display and no
-// Wayland one, and no platform chosen for Qt.
-QProcessEnvironment withoutDesktop()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
-}
-
-struct Run
-{
-    QProcess::ExitStatus status;
-    int code;
-    QString out;
-    QString err;
-};
-
-Run runKelvarn(const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess kelvarn;
-    kelvarn.setProcessEnvironment(environment);
-    kelvarn.start(QStringLiteral(KELVARN_PROGRAM), arguments);
-    if (!kelvarn.waitForFinished(60000)) {
-        kelvarn.kill();
-        kelvarn.waitForFinished();
-    }
-    return {kelvarn.exitStatus(), kelvarn.exitCode(), QString::fromLocal8Bit(kelvarn.readAllStandardOutput()),
-            QString::fromLocal8Bit(kelvarn.readAllStandardError())};
-}
-
-} // namespace
 
 class TestCommandLine : public QObject
 {

@@ -81,9 +81,9 @@ void DebPackageTest::contents_data()
 
     QTest::newRow("program") << "./usr/bin/kelvarn" << "-rwxr-xr-x";
     QTest::newRow("desktop entry")
-        << "./usr/share/applications/example.c_seed_c6a03cfa.kelvarn.desktop" << "-rw-r--r--";
+        << "./usr/share/applications/" KELVARN_APP_ID ".desktop" << "-rw-r--r--";
     QTest::newRow("metainfo")
-        << "./usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml" << "-rw-r--r--";
+        << "./usr/share/metainfo/" KELVARN_APP_ID ".metainfo.xml" << "-rw-r--r--";
     QTest::newRow("manual page") << "./usr/share/man/man1/kelvarn.1.gz" << "-rw-r--r--";
     QTest::newRow("copyright") << "./usr/share/doc/kelvarn/copyright" << "-rw-r--r--";
     QTest::newRow("changelog") << "./usr/share/doc/kelvarn/changelog.gz" << "-rw-r--r--";
@@ -175,7 +175,7 @@ void DebPackageTest::noRunpath()
 void DebPackageTest::metainfo()
 {
     QFile file(QStringLiteral(KELVARN_DEB_DIR
-                              "/root/usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml"));
+                              "/root/usr/share/metainfo/" KELVARN_APP_ID ".metainfo.xml"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     QStringList releases;
     QStringList images;
@@ -225,7 +225,7 @@ void DebPackageTest::translations()
     QFETCH(QString, locale);
 
     QFile desktopFile(QStringLiteral(KELVARN_DEB_DIR
-                                     "/root/usr/share/applications/example.c_seed_c6a03cfa.kelvarn.desktop"));
+                                     "/root/usr/share/applications/" KELVARN_APP_ID ".desktop"));
     QVERIFY2(desktopFile.open(QIODevice::ReadOnly), qPrintable(desktopFile.errorString()));
     const QString entry = QString::fromUtf8(desktopFile.readAll());
     for (const char *key : {"GenericName", "Comment", "Keywords"}) {
@@ -236,7 +236,7 @@ void DebPackageTest::translations()
     const QString comment = desktopEntryValue(entry, QStringLiteral("Comment"), language);
 
     QFile metainfoFile(QStringLiteral(KELVARN_DEB_DIR
-                                      "/root/usr/share/metainfo/example.c_seed_c6a03cfa.kelvarn.metainfo.xml"));
+                                      "/root/usr/share/metainfo/" KELVARN_APP_ID ".metainfo.xml"));
     QVERIFY2(metainfoFile.open(QIODevice::ReadOnly), qPrintable(metainfoFile.errorString()));
     QStringList summaries;
     QXmlStreamReader xml(&metainfoFile);

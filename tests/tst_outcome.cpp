@@ -76,11 +76,6 @@ bool running(pid_t pid)
     return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
 }
 
-QByteArray directoryOf(const QByteArray &path)
-{
-    return path.left(path.lastIndexOf('/'));
-}
-
 QByteArrayList temporaries(const QByteArray &directory)
 {
     QByteArrayList found;

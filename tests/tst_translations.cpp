@@ -9,6 +9,7 @@
 
 #include "openbox.h"
 #include "pseudotranslator.h"
+#include "runkelvarn.h"
 #include "testdir.h"
 
 #include <QAccessible>
@@ -551,23 +552,21 @@ void TestTranslations::commandLine()
 {
     QFETCH(QString, language);
     QFETCH(bool, help);
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY", "WAYLAND_DISPLAY"})
+    QProcessEnvironment environment = withoutDesktop();
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KELVARN_PROGRAM), help ? QStringList{QStringLiteral("--help")} : QStringList{});
-    QVERIFY(program.waitForFinished(30000));
+    const Run run = runKelvarn(help ? QStringList{QStringLiteral("--help")} : QStringList{}, environment);
+    QCOMPARE(run.status, QProcess::NormalExit);
 
     const Language translation{QLocale(language)};
     QCOMPARE(translation.isTranslated(), language != u"C");
     if (help)
-        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), CommandLine::helpText());
+        QCOMPARE(run.out, CommandLine::helpText());
     else
-        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), CommandLine::noDesktopText());
-    QCOMPARE(program.exitCode(), help ? 0 : 1);
+        QCOMPARE(run.err, CommandLine::noDesktopText());
+    QCOMPARE(run.code, help ? 0 : 1);
 }
 
 QTEST_MAIN(TestTranslations)

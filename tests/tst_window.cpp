@@ -162,14 +162,13 @@ void TestWindow::controls()
     if (auto *button = qobject_cast<const QPushButton *>(widget))
         QCOMPARE(button->text(), caption);
 
-    // What a screen reader gets. A drive list says which drive it shows too,
-    // once the mount table is read, and gives that drive as its value.
+    // What a screen reader gets. A drive list gives the drive it shows, once
+    // the mount table is read, as its value, and its name alone says what it is.
     QAccessibleInterface *spokenAs =
         QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
     QVERIFY(spokenAs);
     if (auto *drives = qobject_cast<const DriveList *>(widget)) {
         QTRY_VERIFY(!drives->currentText().isEmpty());
-        spoken += QStringLiteral(", ") + drives->currentText();
         QCOMPARE(spokenAs->role(), QAccessible::ComboBox);
         QCOMPARE(spokenAs->text(QAccessible::Value), drives->currentText());
     }
@@ -189,21 +188,27 @@ void TestWindow::driveListsSayWhichDriveTheyShow()
     QTRY_VERIFY(!read.isEmpty() && drives->count() == 3);
     QAccessibleInterface *spokenAs = QAccessible::queryAccessibleInterface(drives);
     QVERIFY(spokenAs);
-    // As the drive changes, whoever changes it, the name follows.
+    QAccessibleTextInterface *text = spokenAs->textInterface();
+    QVERIFY(text);
+    const QString name = QStringLiteral("Right pane drive list");
+    // As the drive changes, whoever changes it, the value follows, both as
+    // the value and as the list's text; the name stays what the list is.
+    const auto says = [&](const QString &drive) {
+        return spokenAs->text(QAccessible::Name) == name && spokenAs->text(QAccessible::Value) == drive
+               && text->text(0, text->characterCount()) == drive;
+    };
     drives->setCurrentIndex(2);
-    QCOMPARE(spokenAs->text(QAccessible::Name), QStringLiteral("Right pane drive list, /mnt/backup"));
+    QVERIFY(says(QStringLiteral("/mnt/backup")));
     drives->setFocus();
     QTest::keyClick(drives, Qt::Key_Up);
     QCOMPARE(drives->currentIndex(), 1);
-    QCOMPARE(spokenAs->text(QAccessible::Name),
-             QStringLiteral("Right pane drive list, \u2068/media/stick\u2069  [\u2068CAMERA\u2069]"));
-    QCOMPARE(spokenAs->text(QAccessible::Value), drives->currentText());
-    // Read again with the current drive gone, it stays, and so does its name.
+    QVERIFY(says(QStringLiteral("\u2068/media/stick\u2069  [\u2068CAMERA\u2069]")));
+    // Read again with the current drive gone, it stays, and so does its value.
     // (Another program's mount may read the list again meanwhile.)
     drives->setVolumeSource([] { return QList<platform::Volume>{{"/", ""}}; });
     QTRY_COMPARE(drives->count(), 2);
     QCOMPARE(drives->drive(), QByteArray("/media/stick"));
-    QCOMPARE(spokenAs->text(QAccessible::Name), QStringLiteral("Right pane drive list, /media/stick"));
+    QVERIFY(says(QStringLiteral("/media/stick")));
 }
 
 void TestWindow::focusShowsClearly_data()

@@ -20,19 +20,6 @@ namespace {
 
 using MaybeInfo = std::optional<platform::FileInfo>;
 
-Operation operationOf(Command::Kind kind)
-{
-    switch (kind) {
-    case Command::Kind::Copy:
-        return Operation::Copy;
-    case Command::Kind::Move:
-        return Operation::Move;
-    case Command::Kind::Erase:
-        break;
-    }
-    return Operation::Erase;
-}
-
 } // namespace
 
 Command::Command(Kind kind, const Panes &panes, int pane, QObject *parent)
@@ -162,7 +149,7 @@ void Command::erase()
 
 void Command::fail(std::error_code error)
 {
-    m_failure = failureSentence(operationOf(m_kind), m_source, error);
+    m_failure = failureSentence(m_kind, m_source, error);
     endOperation();
 }
 

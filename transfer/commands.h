@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/operation.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -30,7 +32,7 @@ class Command : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind { Copy, Move, Erase };
+    using Kind = Operation;
 
     // Reads the pane's names when start() is called; `panes` must outlive it.
     Command(Kind kind, const Panes &panes, int pane, QObject *parent = nullptr);

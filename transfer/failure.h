@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/operation.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,7 +29,6 @@ QString failureSentence(const TransferJob &job);
 
 // The same sentence for a command that stopped on `error` before or without
 // a transfer: `operation` is "copy", "move" or "erase" of the file `source`.
-enum class Operation { Copy, Move, Erase };
 QString failureSentence(Operation operation, const QByteArray &source, std::error_code error);
 
 // What a job that was cancelled too late did, once it has done it, in one

@@ -8,7 +8,7 @@ namespace transfer {
 LeftoverSweep::LeftoverSweep(QObject *parent)
     : QObject(parent)
 {
-    connect(new platform::MountWatch(this), &platform::MountWatch::changed, this,
+    connect(platform::MountWatch::instance(), &platform::MountWatch::changed, this,
             &LeftoverSweep::sweep);
     sweep();
 }

@@ -31,14 +31,6 @@ It also takes the options of Qt, such as -platform.
     </message>
 </context>
 <context>
-    <name>DriveList</name>
-    <message>
-        <source>%1, %2</source>
-        <comment>what the drive list is, and the drive it shows</comment>
-        <translation>%1, %2</translation>
-    </message>
-</context>
-<context>
     <name>ProgressDialog</name>
     <message>
         <source>Copying %1</source>

@@ -20,7 +20,6 @@ public:
 
     void hold();
     void release();
-    bool isHeld() const { return m_holds > 0; }
 
 private:
     void enable(bool enabled);

@@ -100,8 +100,6 @@ QObject *MainWindow::create(const Control &control)
     // reader reads out; what that text is goes into its description.
     if (control.kind == Kind::Label)
         widget->setAccessibleDescription(layout::kindName(control.kind));
-    else if (control.kind == Kind::DriveList)
-        static_cast<DriveList *>(widget)->setSpokenName(layout::spokenName(control));
     else
         widget->setAccessibleName(layout::spokenName(control));
     return widget;
@@ -242,15 +240,14 @@ navigation::Pane MainWindow::pane(int number) const
 // Ends the program at once, a transfer included: it is cancelled, and its
 // own process cleans up whenever its device lets it. An open question
 // counts as Skip, an open box as OK: neither is answered, and both go with
-// the window.
+// the window. The window's close event ends the event loop.
 void MainWindow::exitProgram()
 {
     close();
-    QCoreApplication::exit();
 }
 
-// Closing the window ends the program as Exit does, whatever box or dialog
-// of it is open; none of them may hold the program up.
+// Closing the window, by Exit or by the window manager, ends the program,
+// whatever box or dialog of it is open; none of them may hold the program up.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();

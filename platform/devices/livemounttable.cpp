@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <mutex>
+
 namespace platform {
 
 QList<Mount> LiveMountTable::mounts()
@@ -20,6 +22,15 @@ QList<Mount> LiveMountTable::mounts()
         m_read = true;
     }
     return m_mounts;
+}
+
+QList<Mount> liveMounts()
+{
+    // Never destroyed: a worker may still look while the program ends.
+    static auto *table = new LiveMountTable;
+    static auto *mutex = new std::mutex;
+    std::lock_guard lock(*mutex);
+    return table->mounts();
 }
 
 } // namespace platform

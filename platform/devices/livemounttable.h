@@ -22,4 +22,9 @@ private:
     bool m_read = false;
 };
 
+// The mounts now, from the one table the process keeps, under a lock of its
+// own: the reader keys its workers by it and the drive lists show it, so a
+// change is parsed once however many look. Any thread may call it.
+QList<Mount> liveMounts();
+
 } // namespace platform

@@ -1,11 +1,8 @@
 #include "platform/devices/mounttable.h"
 
-#include "platform/fd.h"
+#include "platform/readfile.h"
 
 #include <libmount/libmount.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -54,15 +51,7 @@ QList<Mount> parseMountTable(const QByteArray &text)
 
 QByteArray readMountTable()
 {
-    Fd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return {};
-    QByteArray all;
-    char buffer[16384];
-    ssize_t n;
-    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-        all.append(buffer, n);
-    return all;
+    return readFile("/proc/self/mountinfo");
 }
 
 } // namespace platform

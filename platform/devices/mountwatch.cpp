@@ -1,10 +1,20 @@
 #include "platform/devices/mountwatch.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <libmount/libmount.h>
 
 namespace platform {
+
+MountWatch *MountWatch::instance()
+{
+    static QPointer<MountWatch> watch;
+    if (!watch)
+        watch = new MountWatch(QCoreApplication::instance());
+    return watch;
+}
 
 MountWatch::MountWatch(QObject *parent)
     : QObject(parent)

@@ -66,7 +66,6 @@ struct Workers
 {
     std::mutex mutex;
     QHash<DeviceKey, Queue> queues;
-    LiveMountTable mountTable;
     int running = 0;
     bool delivering = true;
 };
@@ -97,13 +96,6 @@ Device deviceHolding(const QList<Mount> &mounts, const QByteArray &path)
 DeviceKey deviceKey(const QList<Mount> &mounts, const QByteArray &path)
 {
     return path.isEmpty() ? kernelKey : deviceHolding(mounts, path).key;
-}
-
-QList<Mount> mounts()
-{
-    Workers &all = workers();
-    std::lock_guard lock(all.mutex);
-    return all.mountTable.mounts();
 }
 
 // Sets `job` to follow `path` from the mount point it is written under,
@@ -149,7 +141,7 @@ DeviceKey walk(DeviceKey key, Job &job)
 {
     if (job.reached.isEmpty())
         return key;
-    const QList<Mount> points = mounts();
+    const QList<Mount> points = liveMounts();
     for (;;) {
         const DeviceKey here = deviceKey(points, job.reached);
         if (here != key)
@@ -267,7 +259,7 @@ void enqueue(const QByteArray &path, std::shared_ptr<PendingRead> read, std::fun
     // a hung stick's line included, and a read keyed by an older table would
     // land on the worker of whatever was mounted there before, or of the
     // root, until some other read had looked.
-    const QList<Mount> now = all.mountTable.mounts();
+    const QList<Mount> now = liveMounts();
     startWalk(job, now, path);
     push(all, deviceKey(now, path), std::move(job));
 }
@@ -295,7 +287,7 @@ std::optional<bool> leadsToDirectory(const QByteArray &path, std::chrono::steady
         return isDirectory();
     const DeviceKey key = *workerKey;
     Job probe;
-    startWalk(probe, mounts(), path);
+    startWalk(probe, liveMounts(), path);
     const DeviceKey there = walk(key, probe);
     if (there == key)
         return isDirectory();

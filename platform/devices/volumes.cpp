@@ -1,6 +1,7 @@
 #include "platform/devices/volumes.h"
 
 #include "platform/blockingcall.h"
+#include "platform/devices/livemounttable.h"
 #include "platform/devices/mounttable.h"
 #include "platform/paths.h"
 
@@ -177,8 +178,12 @@ bool isOtherSystemsPlumbing(const QByteArray &mountPoint, const QList<QByteArray
 
 QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels)
 {
+    return volumesOf(parseMountTable(text), labels);
+}
+
+QList<Volume> volumesOf(const QList<Mount> &mounts, const QHash<QByteArray, QByteArray> &labels)
+{
     QList<Volume> volumes;
-    const QList<Mount> mounts = parseMountTable(text);
     const QList<QByteArray> roots = otherRoots(mounts);
     for (const Mount &mount : mounts) {
         // The root stays whatever it is, an overlay in a container included.
@@ -214,7 +219,7 @@ QHash<QByteArray, QByteArray> readLabels(const QByteArray &byLabelDirectory)
 QList<Volume> mountedVolumes()
 {
     assertBlockingAllowed("mountedVolumes");
-    QList<Volume> volumes = parseMountInfo(readMountTable(), readLabels("/dev/disk/by-label"));
+    QList<Volume> volumes = volumesOf(liveMounts(), readLabels("/dev/disk/by-label"));
     volumes.removeIf([](const Volume &v) { return !isDirectory(v.mountPoint); });
     // In a chroot or a container the root may not be a mount of its own, yet
     // every path is still reached from it.

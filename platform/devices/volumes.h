@@ -8,6 +8,8 @@
 // kernel's mount table.
 namespace platform {
 
+struct Mount;
+
 struct Volume
 {
     QByteArray mountPoint; // where the file system's root is reached, as bytes
@@ -26,6 +28,8 @@ QList<Volume> mountedVolumes();
 // read is skipped.
 // `labels` maps a device path to its label.
 QList<Volume> parseMountInfo(const QByteArray &text, const QHash<QByteArray, QByteArray> &labels);
+// The same of mounts parsed already.
+QList<Volume> volumesOf(const QList<Mount> &mounts, const QHash<QByteArray, QByteArray> &labels);
 
 // Reads a directory of links named by label that point to devices, such as
 // /dev/disk/by-label, into a map from the device's resolved path to its label.

@@ -1,9 +1,9 @@
 #include "platform/fileops/durability.h"
 
 #include "platform/blockingcall.h"
-#include "platform/fd.h"
 #include "platform/devices/mounttable.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 #include <QList>
 #include <QMutex>
@@ -12,7 +12,6 @@
 #include <libmount.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -78,12 +77,7 @@ QByteArray resolved(const QByteArray &path)
 
 QByteArray attribute(const QByteArray &path)
 {
-    Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return {};
-    char buffer[4096];
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    return n > 0 ? QByteArray(buffer, n).trimmed() : QByteArray();
+    return readFile(path).trimmed();
 }
 
 // An MMC host also carries the eMMC soldered onto a board, which its card

@@ -5,6 +5,7 @@
 #include "platform/fd.h"
 #include "platform/fileops/temporaryfiles.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/systemerror.h"
 
 #include <dirent.h>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr QByteArrayView header = "kelvarn temporary 1\n";
 constexpr QByteArrayView recordPrefix = "temporary-";
+// Far more than a record or a process's status holds: what is longer is
+// neither, and is not read to its end.
+constexpr qsizetype longestRead = 64 * 1024;
 
 // The record's name for the temporary `base`: its random part after a prefix
 // of its own, so that no record looks like a temporary.
@@ -71,24 +75,6 @@ bool makeDirectories(const QByteArray &path)
     return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
-QByteArray readSmallFile(const QByteArray &path)
-{
-    const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd)
-        return {};
-    QByteArray all;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || all.size() > 64 * 1024)
-            break;
-        all.append(buffer, n);
-    }
-    return all;
-}
-
 std::optional<quint64> number(const QByteArray &text)
 {
     bool ok = false;
@@ -119,7 +105,7 @@ std::optional<quint64> processStartTime(qint64 pid)
 {
     if (pid <= 0)
         return std::nullopt;
-    const QByteArray stat = readSmallFile("/proc/" + QByteArray::number(pid) + "/stat");
+    const QByteArray stat = readFile("/proc/" + QByteArray::number(pid) + "/stat", longestRead);
     // The fields after the command's name, which may hold anything but ends
     // at the last ')': the state, then the start time as the 20th field.
     const qsizetype end = stat.lastIndexOf(')');
@@ -189,7 +175,7 @@ QByteArrayList recordFiles(const QByteArray &directory)
 std::optional<TemporaryRecord> readRecord(const QByteArray &file)
 {
     assertBlockingAllowed("readRecord");
-    const QByteArray text = readSmallFile(file);
+    const QByteArray text = readFile(file, longestRead);
     if (!text.startsWith(header))
         return std::nullopt;
     QByteArrayList lines = text.mid(header.size()).split('\n');
@@ -217,7 +203,12 @@ std::optional<TemporaryRecord> readRecord(const QByteArray &file)
 void sweepRecord(const QByteArray &file)
 {
     assertBlockingAllowed("sweepRecord");
-    const std::optional<TemporaryRecord> record = readRecord(file);
+    sweepRecord(file, readRecord(file));
+}
+
+void sweepRecord(const QByteArray &file, const std::optional<TemporaryRecord> &record)
+{
+    assertBlockingAllowed("sweepRecord");
     if (record && record->processRuns())
         return;
     if (record) {
@@ -240,7 +231,7 @@ void sweepRecordsLater(qint64 pid)
             const std::optional<TemporaryRecord> record = readRecord(file);
             if (pid > 0 && (!record || record->pid != pid))
                 continue;
-            runLater(record ? record->path : directory, [file] { sweepRecord(file); });
+            runLater(record ? record->path : directory, [file, record] { sweepRecord(file, record); });
         }
     });
 }

@@ -55,6 +55,9 @@ std::optional<TemporaryRecord> readRecord(const QByteArray &file);
 // system (the stick is not plugged in). Nothing but a regular file with a
 // temporary's name on the recorded file system is ever removed.
 void sweepRecord(const QByteArray &file);
+// The same with `record` as read from `file` already: a record is written
+// once and whole, so reading it again would find the same.
+void sweepRecord(const QByteArray &file, const std::optional<TemporaryRecord> &record);
 
 // Sweeps every record, or only those of the process `pid`, away from the
 // calling thread: the records are listed on the worker of the device that

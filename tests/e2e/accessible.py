@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads Kelvarn's window through the screen reader's tree (AT-SPI), as a
 screen reader would, and checks what each control is called, that Tab
-reaches each one in turn, and that a drive list's name follows its drive.
+reaches each one in turn, and that a drive list's value, its text, follows
+its drive while its name stays what the list is.
    accessible.py <the drive Kelvarn starts on>
 It drives the keyboard with xdotool; the window has the focus."""
 import subprocess
@@ -50,13 +51,12 @@ def key(name):
 
 
 window = until("Kelvarn's window in the screen reader's tree", kelvarn_window)
-left_drive = f"Left pane drive list, {drive}"
 # The fourteen controls, in tab order; the two timers show nothing.
 expected = [
-    ("combo box", left_drive),
+    ("combo box", "Left pane drive list"),
     ("list", "Left pane directory list"),
     ("list", "Left pane file list"),
-    ("combo box", f"Right pane drive list, {drive}"),
+    ("combo box", "Right pane drive list"),
     ("list", "Right pane directory list"),
     ("list", "Right pane file list"),
     ("push button", "Left pane Copy"),
@@ -78,8 +78,17 @@ def seen():
     return [(c.getRoleName(), None if c.getRoleName() == "label" else c.name) for c in controls()]
 
 
-# Each drive list is named once the mount table is read.
 until(f"the controls of the window, named {expected}", lambda: seen() == expected)
+
+
+def value(control):
+    """What a screen reader reads as a combo box's value: its text."""
+    return control.queryText().getText(0, -1)
+
+
+# Each drive list shows its drive once the mount table is read.
+for i in (0, 3):
+    until(f"{expected[i][1]!r} showing {drive!r}", lambda: value(controls()[i]) == drive)
 clock = controls()[13]
 if clock.description != "Time and date":
     fail(f"the clock label is described as {clock.description!r}")
@@ -99,10 +108,12 @@ for i in list(range(13)) + [0]:
 key("shift+Tab")
 until("the focus back on the left drive list", lambda: focused() == [0])
 
-# Another drive: the list's name says so.
+# Another drive: the list's value says so, and its name stays.
 key("Home")
-other = until("the left drive list's name following its drive",
-              lambda: controls()[0].name != left_drive and controls()[0].name)
-if not other.startswith("Left pane drive list, /"):
-    fail(f"after picking another drive the left drive list is called {other!r}")
+other = until("the left drive list's value following its drive",
+              lambda: value(controls()[0]) != drive and value(controls()[0]))
+if not other.startswith("/"):
+    fail(f"after picking another drive the left drive list shows {other!r}")
+if controls()[0].name != expected[0][1]:
+    fail(f"after picking another drive the left drive list is called {controls()[0].name!r}")
 print("the accessible names of the 14 controls and the focus through them are as expected")

@@ -46,34 +46,6 @@ printf 'right\n' >"$top/sub/a"
 
 start_xvfb
 
-# Polls for a visible window whose title matches, for at most 15 s.
-find_window() {
-    local id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-# Clicks at the centre of a control, given in twips as in the layout table.
-click() {
-    xdotool mousemove --window "$window" $((($2 + $4 / 2) / 15)) $((($3 + $5 / 2) / 15)) click 1 ||
-        fail "could not click $1"
-}
-
-start_kelvarn() {
-    (cd "$top" && exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
-        QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" KELVARN_CHECK_BLOCKING=1 \
-        "$kelvarn" >>"$work/kelvarn.log" 2>&1) &
-    kelvarn_pid=$!
-    window=$(find_window '^Kelvarn$') || fail "the window did not open"
-    focus "$window" "the window"
-    # The lists are read on workers; a person is slower than xdotool.
-    sleep 0.5
-}
-
 # Puts up the question or the box, and leaves its window in $box.
 open_box() {
     if [ "$1" = question ]; then
@@ -93,7 +65,9 @@ open_box() {
 
 for what in question box; do
     for way in "Exit clicked" "Alt+x" "window closed"; do
-        start_kelvarn
+        start_kelvarn "$top"
+        # The lists are read on workers; a person is slower than xdotool.
+        sleep 0.5
         open_box "$what"
         # A person takes a moment to see the box first.
         sleep 0.5

@@ -101,19 +101,6 @@ fi
 # it accepts clients.
 start_xvfb
 
-# Starts the program in a directory and waits for its window, which it
-# leaves in $window with the keyboard.
-start_kelvarn() {
-    (cd "$1" && exec env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
-        QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" KELVARN_CHECK_BLOCKING=1 \
-        "$kelvarn" >>"$work/kelvarn.log" 2>&1) &
-    kelvarn_pid=$!
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kelvarn$' | head -n 1) ||
-        fail "the window did not open"
-    # With no window manager the program does not get the keyboard by itself.
-    focus "$window" "the window"
-}
-
 # Alt+x ends the program within about a second, with status 0, whatever it
 # waits for; $1 says when.
 exit_at_once() {
@@ -138,17 +125,12 @@ start_kelvarn "$top"
 # that; xdotool is not, so it waits a moment.
 settle() { sleep 0.5; }
 
-# Clicks at the centre of a control, given in twips as in the layout table.
-click() {
-    local left=$1 top=$2 width=$3 height=$4
-    xdotool mousemove --window "$window" $(((left + width / 2) / 15)) $(((top + height / 2) / 15)) click 1
-}
-click_file1() { click 120 3000 2535 450; }  # the empty foot of each file list
-click_file2() { click 2640 3000 2535 450; }
-click_copy1() { click 120 3600 615 375; }
-click_move1() { click 720 3600 615 375; }
-click_erase1() { click 1320 3600 615 375; }
-click_erase2() { click 3360 3600 615 375; }
+click_file1() { click File1 120 3000 2535 450; }  # the empty foot of each file list
+click_file2() { click File2 2640 3000 2535 450; }
+click_copy1() { click copy1 120 3600 615 375; }
+click_move1() { click move1 720 3600 615 375; }
+click_erase1() { click erase1 1320 3600 615 375; }
+click_erase2() { click erase2 3360 3600 615 375; }
 
 # Pictures of a control alone at its place in the layout table, in pixels.
 grab_copy1() { shot "$window" "$work/$1.png" 8 240 41 25; }
@@ -213,11 +195,11 @@ head -c 8M /dev/urandom >"$work/chunk"
 for _ in $(seq 64); do cat "$work/chunk"; done >"$top/zbig"
 sum=$(cksum <"$top/zbig")
 # The right pane into the stick, the last entry of Dir2, under sub.
-click 2640 480 2535 1440
+click Dir2 2640 480 2535 1440
 xdotool key End Return
 # A Copy from the empty stick copies nothing but reads both lists again,
 # so zbig shows on the left, as the last file there.
-click 4560 3600 615 375
+click copy2 4560 3600 615 375
 settle
 
 # The dialog's title holds the name isolated, between U+2068 and U+2069.
