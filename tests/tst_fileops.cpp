@@ -123,7 +123,12 @@ public:
         if (atFlush)
             atFlush();
     }
-    void published() override
+    bool startPublishing() override
+    {
+        ++publishingStarts;
+        return TransferProgress::startPublishing();
+    }
+    void published(platform::Publication) override
     {
         wasPublished = true;
         if (atPublish)
@@ -133,6 +138,7 @@ public:
     std::function<void()> atFlush;
     std::function<void()> atPublish;
     bool wasPublished = false;
+    int publishingStarts = 0;
 };
 
 } // namespace
@@ -159,6 +165,8 @@ private slots:
     void cancelLeavesNoTrace();
     void neverReplaceLeavesTargetAlone_data();
     void neverReplaceLeavesTargetAlone();
+    void fileAppearingAtTheNameIsFlushedForFirst_data();
+    void fileAppearingAtTheNameIsFlushedForFirst();
     void moveWithinFileSystemRenames();
     void moveAcrossFileSystems();
     void failedMoveKeepsSource_data();
@@ -487,6 +495,57 @@ void TestFileOps::neverReplaceLeavesTargetAlone()
     QCOMPARE(from.read("f"), QByteArray("new"));
     QCOMPARE(to.read("g"), QByteArray("free name"));
     QCOMPARE(entries(to.path()), (QByteArrayList{"f", "g"}));
+}
+
+void TestFileOps::fileAppearingAtTheNameIsFlushedForFirst_data()
+{
+    QTest::addColumn<bool>("cancelling");
+    QTest::newRow("cancelled during that flush") << true;
+    QTest::newRow("left to run") << false;
+}
+
+// A copy allowed to replace, onto a disk that writes back in its own time,
+// finds its name free as it starts, and another program puts a file there
+// meanwhile. The copy is flushed before it replaces that file, and a cancel
+// during that flush, slow as it may be, still stops it: the point after which
+// a cancel no longer stops a copy comes once, after the flush.
+void TestFileOps::fileAppearingAtTheNameIsFlushedForFirst()
+{
+    QFETCH(bool, cancelling);
+    TestDir from;
+    TestMount disk("size=64m");
+    REQUIRE_MOUNT(disk);
+    const QByteArray data = pattern(6 * 1024 * 1024);
+    QVERIFY(from.write("f", data));
+    const QByteArray target = disk.path() + "/f";
+    Hooks hooks;
+    bool put = false, flushedFirst = false, cancelTook = false;
+    hooks.atProgress = [&](qint64) {
+        if (!std::exchange(put, true))
+            TestDir::writeFile(target, "put there meanwhile");
+    };
+    hooks.atFlush = [&] {
+        flushedFirst = hooks.publishingStarts == 0;
+        if (cancelling)
+            cancelTook = hooks.cancel();
+    };
+
+    const std::error_code result = copyOnWorker(from.file("f"), target, &hooks);
+
+    QVERIFY(put);
+    QVERIFY(flushedFirst);
+    QCOMPARE(hooks.publishingStarts, 1);
+    QCOMPARE(entries(disk.path()), QByteArrayList{"f"});
+    if (cancelling) {
+        QVERIFY(cancelTook);
+        QCOMPARE(result, std::make_error_code(std::errc::operation_canceled));
+        QCOMPARE(TestDir::readFile(target), QByteArray("put there meanwhile"));
+        QVERIFY(!hooks.wasPublished);
+    } else {
+        QCOMPARE(result, std::error_code());
+        QCOMPARE(TestDir::readFile(target), data);
+        QVERIFY(hooks.wasPublished);
+    }
 }
 
 void TestFileOps::moveWithinFileSystemRenames()

@@ -42,7 +42,9 @@ struct FileInfo;
 // person unplugs, a network or FUSE file system), or that it cannot classify,
 // a copy is on the device when it is done: its bytes follow the device
 // closely as they are written, and the file is flushed before it takes its
-// name, its directory after. On any other disk it is done once written.
+// name, its directory after. On any other disk it is done once written. A
+// flush that fails once the copy has its name fails the copy after
+// progress->published(), and progress->flushFailed() says so.
 std::error_code copyFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed,
                          const FileInfo *seen = nullptr);
@@ -60,7 +62,10 @@ std::error_code copyFile(const QByteArray &source, const QByteArray &target,
 // with TransferError::SourceChanged; it is watched up to then. A source name
 // that no longer names the file copied, because another program replaced it
 // meanwhile, is left alone and the move fails with device_or_resource_busy.
-// In both cases a copy that was published (progress->published()) stays.
+// In both cases a copy that was published (progress->published()) stays, as
+// it does when the flush of its directory fails (progress->flushFailed()),
+// which keeps the source too; a rename whose directories' flush fails has
+// its source's name gone with it.
 std::error_code moveFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed,
                          const FileInfo *seen = nullptr);

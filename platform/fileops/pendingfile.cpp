@@ -97,16 +97,7 @@ std::error_code PendingFile::flush()
         return {};
     if (m_progress)
         m_progress->flushing();
-    // A named file is closed once it is about to be published; the name
-    // still reaches it.
-    Fd reopened;
-    if (!m_fd) {
-        reopened.reset(::openat(m_directory, m_name.constData(),
-                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!reopened)
-            return lastError();
-    }
-    if (::fsync(m_fd ? m_fd.get() : reopened.get()) != 0)
+    if (::fsync(m_fd.get()) != 0)
         return lastError();
     m_flushed = true;
     return {};
@@ -115,23 +106,28 @@ std::error_code PendingFile::flush()
 std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
                                      const NameCheck &check)
 {
+    // A file that may replace another is on the disk before `check` passes
+    // the point after which a cancel no longer stops it: the name it finds
+    // free now may be taken by the time it is published.
+    if (replace == Replace::Allowed) {
+        if (auto ec = flush())
+            return ec;
+    }
     if (!m_unnamed) {
         // Network file systems report some write errors only here.
         if (::close(m_fd.release()) != 0)
             return lastError();
     }
-    if (auto ec = check(nullptr))
-        return ec;
-    if (takeFreeName(base) == 0) {
+    if (replace == Replace::Never) {
+        if (auto ec = check(nullptr))
+            return ec;
+        if (takeFreeName(base) != 0)
+            return lastError();
         forgetName();
         return {};
     }
-    if (errno != EEXIST)
-        return lastError();
-    if (replace == Replace::Never)
-        return std::make_error_code(std::errc::file_exists);
-    if (auto ec = flush())
-        return ec;
+    // Replacing is a rename over the name, so an unnamed file needs a name
+    // of its own first; a name that is free is still taken without replacing.
     if (m_unnamed) {
         if (auto ec = linkUnderTemporaryName())
             return ec;

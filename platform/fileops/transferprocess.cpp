@@ -33,9 +33,9 @@ namespace {
 // followed, in the same write, by the temporary's name.
 struct Report
 {
-    enum Type : qint32 { Progress = 1, Flushing, Published, Finished, Temporary, TemporaryGone };
+    enum Type : qint32 { Progress = 1, Flushing, Published, Finished, Temporary, TemporaryGone, FlushFailed };
     qint32 type;
-    qint32 code;     // Finished: the error's value; Temporary: the name's length
+    qint32 code;     // Finished: the error's value; Temporary: the name's length; Published: how
     qint64 first;    // Progress: bytes done; Finished: the error's category; Temporary: the device
     qint64 second;   // Progress: bytes in all
 };
@@ -117,7 +117,8 @@ public:
         checkCancel();
         return TransferProgress::startPublishing();
     }
-    void published() override { send({Report::Published, 0, 0, 0}); }
+    void published(Publication how) override { send({Report::Published, qint32(how), 0, 0}); }
+    void flushFailed() override { send({Report::FlushFailed, 0, 0, 0}); }
 
     // Recorded, and told to the window, before the name is taken: whoever
     // outlives this process removes what it leaves.
@@ -377,7 +378,11 @@ bool TransferProcess::takeReport()
         emit flushing();
         break;
     case Report::Published:
-        emit published();
+        emit published(report.code == qint32(Publication::Rename) ? Publication::Rename
+                                                                  : Publication::Copy);
+        break;
+    case Report::FlushFailed:
+        emit flushFailed();
         break;
     case Report::TemporaryGone:
         m_temporary.clear();
