@@ -106,10 +106,13 @@ std::error_code PendingFile::flush()
 std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
                                      const NameCheck &check)
 {
-    // A file that may replace another is on the disk before `check` passes
-    // the point after which a cancel no longer stops it: the name it finds
-    // free now may be taken by the time it is published.
-    if (replace == Replace::Allowed) {
+    // A file that is to replace another is on the disk before `check` passes
+    // the point after which a cancel no longer stops it.
+    struct stat standing;
+    const bool replacing =
+        replace == Replace::Allowed
+        && ::fstatat(m_directory, base.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing) {
         if (auto ec = flush())
             return ec;
     }
@@ -118,23 +121,25 @@ std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
         if (::close(m_fd.release()) != 0)
             return lastError();
     }
-    if (replace == Replace::Never) {
-        if (auto ec = check(nullptr))
+    if (replacing) {
+        // A rename over the name: an unnamed file needs a name of its own
+        // first. A name that came free meanwhile is taken without replacing.
+        if (m_unnamed) {
+            if (auto ec = linkUnderTemporaryName())
+                return ec;
+        }
+        if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory,
+                                    base.constData(), check))
             return ec;
-        if (takeFreeName(base) != 0)
-            return lastError();
         forgetName();
         return {};
     }
-    // Replacing is a rename over the name, so an unnamed file needs a name
-    // of its own first; a name that is free is still taken without replacing.
-    if (m_unnamed) {
-        if (auto ec = linkUnderTemporaryName())
-            return ec;
-    }
-    if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory, base.constData(),
-                                check))
+    if (auto ec = check(nullptr))
         return ec;
+    // A file put at the name since it was looked at stays: the copy is past
+    // the point of no cancel, where it may flush no more.
+    if (takeFreeName(base) != 0)
+        return lastError();
     forgetName();
     return {};
 }

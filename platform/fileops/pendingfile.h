@@ -54,9 +54,9 @@ public:
     std::error_code flush();
 
     // Gives the file the name `base`: a free name at once, a taken one, when
-    // `replace` allows it, by an atomic rename. A file allowed to replace is
-    // flushed first, whatever stands at the name, so that the flush comes
-    // before `check`, which runs just before the name is taken.
+    // `replace` allows it, by an atomic rename once the bytes are flushed.
+    // `check` runs just before the name is taken, after the flush; a name
+    // found free is never replaced, even one taken a moment later.
     std::error_code publish(const QByteArray &base, Replace replace, const NameCheck &check);
 
 private:
