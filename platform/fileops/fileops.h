@@ -35,7 +35,8 @@ struct FileInfo;
 // size, modification and change times, and no write seen by its watch since
 // the copy began); else nothing is replaced and the operation fails with
 // TransferError::TargetChanged. A target name that has come free meanwhile
-// is simply taken.
+// is simply taken; a file put at a free name as the copy takes it stays, and
+// the copy fails with file_exists.
 //
 // A copy that replaces a file is flushed to disk before it takes the name.
 // Onto a file system that durabilityOf() says must have it first (a device a
