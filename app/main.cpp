@@ -3,6 +3,7 @@
 #include "window/language.h"
 #include "window/mainwindow.h"
 #include "kelvarnversion.h"
+#include "platform/fileops/transferlauncher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,6 +21,10 @@ int main(int argc, char *argv[])
         CommandLine::answer(request, version);
         return 0;
     }
+
+    // Forked while the program is small, so that each transfer's process
+    // starts and ends at the cost of a small one.
+    platform::transferlauncher::start();
 
     // Without a display, one line and exit status 1, until the application stands.
     auto guard = std::make_unique<DesktopGuard>();

@@ -8,6 +8,7 @@
 #include "navigation/filelist.h"
 #include "platform/fileops/durability.h"
 #include "platform/fileops/fileops.h"
+#include "platform/fileops/transferlauncher.h"
 #include "transfer/transferjob.h"
 #include "window/mainwindow.h"
 
@@ -349,6 +350,8 @@ void fileListAgainstReaddir(const QString &dir)
 
 int main(int argc, char *argv[])
 {
+    // As the program does: transfers start from a process forked now.
+    platform::transferlauncher::start();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     // Under the build folder, on the disk the user's files would be on, not in a tmpfs.

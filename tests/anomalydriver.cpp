@@ -22,13 +22,15 @@
 //   SIG_CANCEL_HELD  the same, and the call then holds the process for
 //               longer than the window waits for a cancelled transfer, as a
 //               flush onto a slow stick does
-// The handlers are set before the process forks, so it has them too; in
-// the driver's own threads they do nothing.
+// The handlers are set before the driver forks the launcher, and so before
+// the launcher forks the transfer's process, so both have them too; in the
+// driver's own threads and in the launcher they do nothing.
 #include "platform/blockingcall.h"
 #include "platform/devices/fileinfo.h"
 #include "platform/devices/reader.h"
 #include "platform/fileops/fileops.h"
 #include "platform/fileops/temporaryrecord.h"
+#include "platform/fileops/transferlauncher.h"
 #include "transfer/transferjob.h"
 
 #include <QCoreApplication>
@@ -37,6 +39,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -66,10 +69,15 @@ pid_t threadId()
 }
 
 // Whether the signal came to the operation: the transfer's process, or for
-// an erase the reader's worker, not the driver's own threads.
+// an erase the reader's worker; not the driver's own threads, nor the
+// launcher that forks the transfer.
 bool inOperation()
 {
-    return g_erase ? threadId() != g_mainThread : ::getpid() != g_driver;
+    if (g_erase)
+        return threadId() != g_mainThread;
+    char name[16] = {};
+    ::prctl(PR_GET_NAME, name);
+    return ::getpid() != g_driver && std::strcmp(name, "kelvarn-launch") != 0;
 }
 
 void onDie(int)
@@ -84,7 +92,7 @@ void onCancel(int)
 {
     if (!inOperation())
         return;
-    ::kill(::getppid(), SIG_CANCEL_REQUEST);
+    ::kill(g_driver, SIG_CANCEL_REQUEST);
     sigset_t ack;
     sigemptyset(&ack);
     sigaddset(&ack, SIG_CANCEL_ACK);
@@ -289,6 +297,9 @@ int main(int argc, char *argv[])
         return app.exec();
     }
 
+    // As the program does, but forked only now, so that strace follows it
+    // and the transfers it starts.
+    platform::transferlauncher::start();
     platform::TransferOrder order;
     order.kind = operation == "move" ? platform::TransferOrder::Kind::Move
                                      : platform::TransferOrder::Kind::Copy;

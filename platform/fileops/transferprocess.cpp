@@ -3,6 +3,8 @@
 #include "platform/blockingcall.h"
 #include "platform/devices/reader.h"
 #include "platform/fileops/temporaryfiles.h"
+#include "platform/fileops/transferchild.h"
+#include "platform/fileops/transferlauncher.h"
 #include "platform/fileops/temporaryrecord.h"
 #include "platform/paths.h"
 
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <cstring>
 
@@ -28,195 +31,37 @@ namespace platform {
 
 namespace {
 
-// What the transfer's process writes to its pipe, one whole record per
-// write, so that records never interleave or split. A Temporary report is
-// followed, in the same write, by the temporary's name.
-struct Report
+using transferchild::Report;
+using transferchild::maxNameLength;
+using transferchild::errorOf;
+
+// Makes the word a cancel and the publishing share, in memory that the
+// transfer's process maps too; the descriptor that maps it, and the word.
+std::pair<Fd, std::atomic<int> *> sharedStage()
 {
-    enum Type : qint32 { Progress = 1, Flushing, Published, Finished, Temporary, TemporaryGone, FlushFailed };
-    qint32 type;
-    qint32 code;     // Finished: the error's value; Temporary: the name's length; Published: how
-    qint64 first;    // Progress: bytes done; Finished: the error's category; Temporary: the device
-    qint64 second;   // Progress: bytes in all
-};
-constexpr qsizetype maxNameLength = 255;
-static_assert(sizeof(Report) + maxNameLength <= PIPE_BUF);
-// The stage a cancel and the publishing share lives in memory that both
-// processes see, which only an atomic that takes no lock can be.
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// Set by SIGTERM, SIGINT and SIGHUP in the transfer's process: a cancel.
-volatile sig_atomic_t stopAsked = 0;
-
-void askStop(int)
-{
-    stopAsked = 1;
-}
-
-const int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// The categories an error may come in; any other arrives as EIO.
-enum Category : qint64 { Generic = 0, Transfer = 1 };
-
-Report finishedReport(std::error_code error)
-{
-    Report report{Report::Finished, 0, Generic, 0};
-    if (!error)
-        return report;
-    if (error.category() == transferCategory())
-        report = {Report::Finished, error.value(), Transfer, 0};
-    else if (error.category() == std::generic_category() || error.category() == std::system_category())
-        report.code = error.value();
-    else
-        report.code = EIO;
-    return report;
-}
-
-std::error_code errorOf(const Report &report)
-{
-    if (report.code == 0)
+    Fd memory(::memfd_create("kelvarn-stage", MFD_CLOEXEC));
+    if (!memory || ::ftruncate(memory.get(), sizeof(std::atomic<int>)) != 0)
         return {};
-    if (report.first == Transfer)
-        return {report.code, transferCategory()};
-    return {report.code, std::generic_category()};
+    void *shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED,
+                          memory.get(), 0);
+    if (shared == MAP_FAILED)
+        return {};
+    return {std::move(memory), new (shared) std::atomic<int>(TransferProgress::Running)};
 }
 
-constexpr qint64 reportInterval = 100; // milliseconds: ten reports a second at most
-
-// The transfer's side: reports go out through one pipe, and the other pipe
-// going quiet (the window's end closed, or the window's process gone) is the
-// cancel.
-class ChildProgress : public TransferProgress
+// Whether the transfer's process, which has ended, ran to its own end: known
+// only of a child of this process, which this reaps; a process the launcher
+// started is reaped there, and counts as not known.
+bool endedCleanly(const Fd &pidfd)
 {
-public:
-    ChildProgress(std::atomic<int> *stage, int reports, int control, QByteArray directory)
-        : TransferProgress(stage)
-        , m_reports(reports)
-        , m_control(control)
-        , m_directory(std::move(directory))
-        , m_records(recordDirectory())
-        , m_startTime(processStartTime(::getpid()).value_or(0))
-    {
-    }
-
-    void progressed(qint64 done, qint64 total) override
-    {
-        checkCancel();
-        if (m_sinceReport.isValid() && m_sinceReport.elapsed() < reportInterval)
-            return;
-        m_sinceReport.start();
-        send({Report::Progress, 0, done, total});
-    }
-    void flushing() override
-    {
-        checkCancel();
-        send({Report::Flushing, 0, 0, 0});
-    }
-    bool startPublishing() override
-    {
-        checkCancel();
-        return TransferProgress::startPublishing();
-    }
-    void published(Publication how) override { send({Report::Published, qint32(how), 0, 0}); }
-    void flushFailed() override { send({Report::FlushFailed, 0, 0, 0}); }
-
-    // Recorded, and told to the window, before the name is taken: whoever
-    // outlives this process removes what it leaves.
-    void temporaryNamed(const QByteArray &base, quint64 device) override
-    {
-        m_temporary = base;
-        writeRecord(m_records, {joinPath(m_directory, base), device, ::getpid(), m_startTime});
-        const Report report{Report::Temporary, qint32(base.size()), qint64(device), 0};
-        QByteArray message(reinterpret_cast<const char *>(&report), sizeof report);
-        send(message + base.left(maxNameLength));
-    }
-    void temporaryGone() override
-    {
-        send({Report::TemporaryGone, 0, 0, 0});
-        dropRecord(m_records, m_temporary);
-        m_temporary.clear();
-    }
-
-    void checkCancel()
-    {
-        pollfd control{m_control, POLLIN, 0};
-        if (stopAsked || ::poll(&control, 1, 0) != 0)
-            cancel();
-    }
-    void send(const Report &report)
-    {
-        send(QByteArray(reinterpret_cast<const char *>(&report), sizeof report));
-    }
-    void send(const QByteArray &message)
-    {
-        // A window that is gone reads nothing more; the transfer still
-        // ends cleanly, as cancelled, unless it has begun to publish.
-        ssize_t n;
-        do
-            n = ::write(m_reports, message.constData(), size_t(message.size()));
-        while (n < 0 && errno == EINTR);
-        if (n != ssize_t(message.size()))
-            cancel();
-    }
-
-private:
-    int m_reports;
-    int m_control;
-    QByteArray m_directory;
-    QByteArray m_records;
-    quint64 m_startTime;
-    QByteArray m_temporary;
-    QElapsedTimer m_sinceReport;
-};
-
-// Closes every descriptor the process inherited but the two it uses, so
-// that it holds nothing of the window's (its display connection above all)
-// once the window's process is gone.
-void keepOnly(int a, int b)
-{
-    const unsigned low = unsigned(std::min(a, b)), high = unsigned(std::max(a, b));
-    if (low > 0)
-        ::close_range(0, low - 1, 0);
-    if (high > low + 1)
-        ::close_range(low + 1, high - 1, 0);
-    ::close_range(high + 1, ~0U, 0);
+    siginfo_t info{};
+    if (::waitid(idtype_t(P_PIDFD), id_t(pidfd.get()), &info, WEXITED | WNOHANG) != 0)
+        return false;
+    return info.si_code == CLD_EXITED && info.si_status == 0;
 }
 
-// Signals that would stop the transfer mid-write cancel it instead.
-void catchStopSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = askStop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int signal : stopSignals)
-        ::sigaction(signal, &action, nullptr);
-}
-
-[[noreturn]] void runTransfer(const TransferOrder &order, std::atomic<int> *stage, int reports,
-                              int control, const sigset_t &mask)
-{
-    allowBlockingInThisProcess();
-    ::setpgid(0, 0);
-    ::signal(SIGPIPE, SIG_IGN);
-    catchStopSignals();
-    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    keepOnly(reports, control);
-    ChildProgress progress(stage, reports, control, splitPath(order.target).directory);
-    const FileInfo *seen = order.seen ? &*order.seen : nullptr;
-    std::error_code error;
-    if (!directoryIsOn(order.source, order.sourceDevice)
-        || !directoryIsOn(order.target, order.targetDevice))
-        error = std::make_error_code(std::errc::no_such_device);
-    else if (order.kind == TransferOrder::Kind::Copy)
-        error = copyFile(order.source, order.target, &progress, order.replace, seen);
-    else
-        error = moveFile(order.source, order.target, &progress, order.replace, seen);
-    progress.send(finishedReport(error));
-    ::_exit(0);
-}
-
-// Reaps a transfer's process that ended after its TransferProcess was gone.
+// Waits for a transfer's process that outlives its TransferProcess; once it
+// has ended without saying so, what its records name goes.
 class Reaper : public QObject
 {
 public:
@@ -224,11 +69,7 @@ public:
     {
         auto *notifier = new QSocketNotifier(m_pidfd.get(), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == 0)
-                return;
-            // Killed, or crashed: what its records name goes now.
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            if (!endedCleanly(m_pidfd))
                 sweepRecordsLater(m_pid);
             deleteLater();
         });
@@ -262,58 +103,77 @@ TransferProcess::~TransferProcess()
 
 bool TransferProcess::start()
 {
-    void *shared = ::mmap(nullptr, sizeof *m_stage, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) {
-        end(std::error_code(errno, std::generic_category()));
+    if (!startProcess())
         return false;
-    }
-    m_stage = new (shared) std::atomic<int>(TransferProgress::Running);
-    int reports[2], control[2];
-    if (::pipe2(reports, O_CLOEXEC) != 0) {
-        end(std::error_code(errno, std::generic_category()));
-        return false;
-    }
-    if (::pipe2(control, O_CLOEXEC) != 0) {
-        const std::error_code error(errno, std::generic_category());
-        ::close(reports[0]);
-        ::close(reports[1]);
-        end(error);
-        return false;
-    }
-    // The signals that cancel the transfer wait, blocked, until its process
-    // catches them.
-    sigset_t stops, mask;
-    sigemptyset(&stops);
-    for (int signal : stopSignals)
-        sigaddset(&stops, signal);
-    ::pthread_sigmask(SIG_BLOCK, &stops, &mask);
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        runTransfer(m_order, m_stage, reports[1], control[0], mask);
-    const int forkError = errno;
-    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    ::close(reports[1]);
-    ::close(control[0]);
-    m_reports.reset(reports[0]);
-    m_control.reset(control[1]);
-    if (pid < 0) {
-        m_reports.reset();
-        m_control.reset();
-        end(std::error_code(forkError, std::generic_category()));
-        return false;
-    }
-    m_pid = pid;
-    // Here as well as there, so that the group exists before anyone signals it.
-    ::setpgid(pid, pid);
-    // A descriptor that becomes readable when the process ends, so that it
-    // is reaped without a wait here.
-    m_pidfd.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(m_reports.get(), F_SETFL, O_NONBLOCK);
     m_reportNotifier = new QSocketNotifier(m_reports.get(), QSocketNotifier::Read, this);
     connect(m_reportNotifier, &QSocketNotifier::activated, this, &TransferProcess::readReports);
     if (m_pidfd) {
         m_exitNotifier = new QSocketNotifier(m_pidfd.get(), QSocketNotifier::Read, this);
         connect(m_exitNotifier, &QSocketNotifier::activated, this, &TransferProcess::reap);
+    }
+    return true;
+}
+
+// Starts the transfer's process, through the launcher where there is one,
+// with its pipes and its stage; false, and the transfer ended, if none
+// could be started.
+bool TransferProcess::startProcess()
+{
+    const auto failed = [this](int error) {
+        m_reports.reset();
+        m_control.reset();
+        end(std::error_code(error, std::generic_category()));
+        return false;
+    };
+    // A launcher that failed may still start a process with what it was
+    // given: that one is cancelled, and a second try has all things new.
+    for (bool launcher : {true, false}) {
+        if (launcher && !transferlauncher::running())
+            continue;
+        if (m_stage) {
+            TransferProgress(m_stage).cancel();
+            ::munmap(m_stage, sizeof *m_stage);
+        }
+        Fd stage;
+        std::tie(stage, m_stage) = sharedStage();
+        if (!m_stage)
+            return failed(errno);
+        int reports[2], control[2];
+        if (::pipe2(reports, O_CLOEXEC) != 0)
+            return failed(errno);
+        m_reports.reset(reports[0]);
+        const Fd reportsEnd(reports[1]);
+        if (::pipe2(control, O_CLOEXEC) != 0)
+            return failed(errno);
+        m_control.reset(control[1]);
+        const Fd controlEnd(control[0]);
+        if (launcher) {
+            auto launched = transferlauncher::launch(m_order, reportsEnd.get(), controlEnd.get(),
+                                                     stage.get());
+            if (!launched)
+                continue;
+            m_pid = launched->pid;
+            m_pidfd = std::move(launched->pidfd);
+            return true;
+        }
+        // The signals that cancel the transfer wait, blocked, until its
+        // process catches them.
+        sigset_t stops = transferchild::stopSignals(), mask;
+        ::pthread_sigmask(SIG_BLOCK, &stops, &mask);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            transferchild::runTransfer(m_order, m_stage, reportsEnd.get(), controlEnd.get(), mask);
+        const int forkError = errno;
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        if (pid < 0)
+            return failed(forkError);
+        m_pid = pid;
+        // Here as well as there, so that the group exists before anyone signals it.
+        ::setpgid(pid, pid);
+        // A descriptor that becomes readable when the process ends, so that
+        // it is reaped without a wait here.
+        m_pidfd.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
     }
     return true;
 }
@@ -388,6 +248,7 @@ bool TransferProcess::takeReport()
         m_temporary.clear();
         break;
     case Report::Finished:
+        m_finishedReported = true;
         m_reportNotifier->setEnabled(false);
         end(errorOf(report));
         break;
@@ -422,13 +283,13 @@ void TransferProcess::stoppedUnexpectedly()
 
 void TransferProcess::reap()
 {
-    int status = 0;
-    if (::waitpid(m_pid, &status, WNOHANG) == 0)
-        return;
+    // Whatever it said before it ended is read first.
+    if (!m_ended)
+        readReports();
     m_exitNotifier->setEnabled(false);
     // Killed before it could tell of a record it had written: the record
     // goes, with what it names, now that the process is gone for sure.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!endedCleanly(m_pidfd) && !m_finishedReported)
         sweepRecordsLater(m_pid);
     m_pid = -1;
     m_pidfd.reset();

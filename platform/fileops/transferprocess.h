@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/fd.h"
-#include "platform/devices/fileinfo.h"
-#include "platform/fileops/fileops.h"
+#include "platform/fileops/transferorder.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,27 +14,9 @@ class QSocketNotifier;
 
 namespace platform {
 
-// A copy or move as the window asks for it.
-struct TransferOrder
-{
-    enum class Kind { Copy, Move };
-
-    Kind kind = Kind::Copy;
-    QByteArray source;
-    QByteArray target;
-    Replace replace = Replace::Never;
-    // The file the user agreed to replace, as the question showed it.
-    std::optional<FileInfo> seen;
-    // The file systems that the source's and the target's directories were
-    // on when the lists showed them; 0 leaves one unchecked. A directory now
-    // on another file system (its drive pulled, the bare mount point left)
-    // is never written to: the transfer fails with no_such_device.
-    quint64 sourceDevice = 0;
-    quint64 targetDevice = 0;
-};
-
-// Runs one copy or move in a process of its own, forked from this one, and
-// reports on it here through a pipe. A process rather than a thread: a file
+// Runs one copy or move in a process of its own, and reports on it here
+// through a pipe. The process is forked by the transfer launcher where it
+// runs, else from this one. A process rather than a thread: a file
 // held open on a device that does not answer keeps a process from ending,
 // since closing it waits for the device, and the program must end whenever
 // the user asks. The transfer's process watches its end of another pipe and
@@ -91,6 +72,7 @@ signals:
     void finished(std::error_code error);
 
 private:
+    bool startProcess();
     void readReports();
     bool takeReport();
     void stoppedUnexpectedly();
@@ -111,6 +93,7 @@ private:
     // The stage the transfer and this object share (TransferProgress::Stage),
     // in memory shared with the transfer's process.
     std::atomic<int> *m_stage = nullptr;
+    bool m_finishedReported = false;
     bool m_ended = false;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/fd.h"
+#include "platform/fileops/transferorder.h"
+
+#include <optional>
+
+namespace platform {
+
+// Starts each transfer's process from a small process of its own, forked
+// once while the program is still small. Forking copies the page tables of
+// everything the forking process has touched, and the transfer's process
+// pays for them again as it ends: forked from a window that has grown to
+// tens of megabytes, a clone that takes a millisecond would take twice as
+// long. The launcher ends when the program does.
+namespace transferlauncher {
+
+// Forks the launcher. Call it at the top of main(), while the program has
+// one thread and little memory; without it, or once the launcher is gone,
+// transfers are forked from the program itself.
+void start();
+
+// Whether there is a launcher to ask.
+bool running();
+
+struct Launched
+{
+    int pid;
+    Fd pidfd; // readable once the process has ended; the launcher reaps it
+};
+
+// Has the launcher fork a process that runs `order`, with the reports pipe's
+// writing end `reports`, the control pipe's reading end `control`, and the
+// memory holding the shared stage, `stage`. Nothing when there is no
+// launcher or it could not start one: the caller then forks one itself, with
+// pipes and stage of its own, since a process the launcher started late may
+// hold these. Runs on the main thread.
+std::optional<Launched> launch(const TransferOrder &order, int reports, int control, int stage);
+
+} // namespace transferlauncher
+
+} // namespace platform
