@@ -147,7 +147,7 @@ void closeAllBut(int a, int b)
 }
 
 // The launcher: forks a transfer for each order until the program's end of
-// the socket closes. Every call may fail once without ending it.
+// the socket closes.
 [[noreturn]] void serve(int socket, pid_t program)
 {
     allowBlockingInThisProcess();
@@ -205,7 +205,8 @@ void closeAllBut(int a, int b)
     ::_exit(0);
 }
 
-// The launcher is no longer asked: it ends once its socket closes.
+// The launcher is no longer asked, and ends: one that did not answer in time
+// must not fork anything later.
 void drop()
 {
     if (g_socket >= 0)

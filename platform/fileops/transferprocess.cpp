@@ -123,7 +123,7 @@ bool TransferProcess::startProcess()
     const auto failed = [this](int error) {
         m_reports.reset();
         m_control.reset();
-        end(std::error_code(error, std::generic_category()));
+        end(std::error_code(error != 0 ? error : EIO, std::generic_category()));
         return false;
     };
     // A launcher that failed may still start a process with what it was
