@@ -204,11 +204,23 @@ bool burnAll(const QByteArray &list)
     return true;
 }
 
-void report(const char *outcome, const std::error_code &error, bool published,
-            bool mayHavePublished)
+// What the job said of its end: whether its file took the target name,
+// whether a move renamed its source to it, whether the disk then failed
+// the flush that followed, and whether it may have published unseen.
+struct Said
 {
-    std::printf("outcome %s\npublished %d\nmay-have-published %d\nerror %s\n", outcome,
-                int(published), int(mayHavePublished), error ? error.message().c_str() : "");
+    bool published = false;
+    bool renamedSource = false;
+    bool flushFailed = false;
+    bool mayHavePublished = false;
+};
+
+void report(const char *outcome, const std::error_code &error, const Said &said = {})
+{
+    std::printf("outcome %s\npublished %d\nrenamed-source %d\nflush-failed %d\n"
+                "may-have-published %d\nerror %s\n",
+                outcome, int(said.published), int(said.renamedSource), int(said.flushFailed),
+                int(said.mayHavePublished), error ? error.message().c_str() : "");
     std::fflush(stdout);
 }
 
@@ -274,7 +286,7 @@ int main(int argc, char *argv[])
             &app, source,
             [source] { return !platform::removeFile(source); },
             [](std::optional<bool> removed) {
-                report(removed.value_or(false) ? "done" : "failed", {}, false, false);
+                report(removed.value_or(false) ? "done" : "failed", {});
                 QCoreApplication::quit();
             });
         return app.exec();
@@ -294,7 +306,8 @@ int main(int argc, char *argv[])
     QObject::connect(&job, &transfer::TransferJob::finished, &app, [&job] {
         const std::error_code error = job.error();
         report(!error ? "done" : error == std::errc::operation_canceled ? "cancelled" : "failed",
-               error, job.isPublished(), job.mayHavePublished());
+               error,
+               {job.isPublished(), job.renamedSource(), job.flushFailed(), job.mayHavePublished()});
         QCoreApplication::quit();
     });
     QSocketNotifier cancelRequests(g_cancelPipe[0], QSocketNotifier::Read);

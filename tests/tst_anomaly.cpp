@@ -146,6 +146,8 @@ struct RunResult
 {
     QByteArray outcome; // done, cancelled, failed; empty when it said nothing
     bool published = false;
+    bool renamedSource = false; // a move's rename took the source's name along
+    bool flushFailed = false;   // the disk failed the flush once the name was taken
     bool mayHavePublished = false; // it ended unexpectedly while publishing
     QByteArray error;
     QByteArray trace;
@@ -197,7 +199,7 @@ private:
     QList<Call> record(Operation operation, int *runs, QByteArray *problem);
     void sweepLeftovers(const World &world) const;
     QStringList check(Operation operation, const World &world, const Snapshot &before,
-                      const RunResult &result, bool writeRefused) const;
+                      const RunResult &result, bool writeRefused, bool flushRefused) const;
 
     struct Record
     {
@@ -315,6 +317,10 @@ RunResult TestAnomaly::run(Operation operation, const World &world, const QStrin
             result.outcome = line.mid(8);
         else if (line.startsWith("published "))
             result.published = line.mid(10) == "1";
+        else if (line.startsWith("renamed-source "))
+            result.renamedSource = line.mid(15) == "1";
+        else if (line.startsWith("flush-failed "))
+            result.flushFailed = line.mid(13) == "1";
         else if (line.startsWith("may-have-published "))
             result.mayHavePublished = line.mid(19) == "1";
         else if (line.startsWith("error "))
@@ -347,7 +353,7 @@ void TestAnomaly::sweepLeftovers(const World &world) const
 }
 
 QStringList TestAnomaly::check(Operation operation, const World &world, const Snapshot &before,
-                               const RunResult &result, bool writeRefused) const
+                               const RunResult &result, bool writeRefused, bool flushRefused) const
 {
     QStringList violations;
     Snapshot after;
@@ -407,6 +413,21 @@ QStringList TestAnomaly::check(Operation operation, const World &world, const Sn
         // may not stand: only the promise above holds then.
         if (!sourceWhole && !result.published && !result.mayHavePublished)
             violations << "said failed, but the source is not whole";
+        if (!targetAsBefore && !result.published && !result.mayHavePublished)
+            violations << "said failed with nothing published, but the target changed";
+        // One that said how it failed once its copy had the name: the copy
+        // stands, and the source is where the job said.
+        if (result.published && result.error != "the copy stopped unexpectedly") {
+            if (!targetWhole)
+                violations << "said published, but the target is not a whole copy";
+            if (result.renamedSource ? bool(source) : !sourceWhole)
+                violations << (result.renamedSource ? "said renamed, but the source is still there"
+                                                    : "said copied, but the source is not whole");
+            if (flushRefused && !result.flushFailed)
+                violations << "a flush failed once the name was taken, but the job did not say so";
+        }
+        if (result.flushFailed && !result.published)
+            violations << "said a flush failed once the name was taken, but it was never taken";
     } else if (operation != Operation::Erase) {
         violations << "the job said nothing";
     }
@@ -525,11 +546,13 @@ void TestAnomaly::everyCallFailsIsKilledAndIsCancelled()
             const bool writeRefused =
                 planned.fault == Fault::Error
                 && refusesWrittenBytes(planned.call, recorded.left(recorded.lastIndexOf('/')));
-            QStringList found = check(planned.operation, world, before, result, writeRefused);
+            const bool flushRefused =
+                planned.fault == Fault::Error && (name == "fsync" || name == "fdatasync");
+            QStringList found = check(planned.operation, world, before, result, writeRefused, flushRefused);
             // A temporary the window could not remove goes at the next start.
             if (found.filter("left behind").size() > 0) {
                 sweepLeftovers(world);
-                found = check(planned.operation, world, before, result, writeRefused);
+                found = check(planned.operation, world, before, result, writeRefused, flushRefused);
             }
             if (!result.problem.isEmpty())
                 found.prepend(QString::fromUtf8(result.problem));

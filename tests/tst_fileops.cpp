@@ -108,8 +108,9 @@ bool appendTo(const QByteArray &path, const QByteArray &more)
 }
 
 // Runs the test's hooks where the operation reports to it: on the
-// operation's own thread, between two chunks, as the flush begins, and once
-// the target name is taken.
+// operation's own thread, between two chunks, as the flush begins, as it
+// passes the point after which a cancel no longer stops it, and once the
+// target name is taken.
 class Hooks : public platform::TransferProgress
 {
 public:
@@ -123,7 +124,14 @@ public:
         if (atFlush)
             atFlush();
     }
-    void published() override
+    bool startPublishing() override
+    {
+        ++publishingStarts;
+        if (atStartPublishing)
+            atStartPublishing();
+        return TransferProgress::startPublishing();
+    }
+    void published(platform::Publication) override
     {
         wasPublished = true;
         if (atPublish)
@@ -131,8 +139,10 @@ public:
     }
     std::function<void(qint64 done)> atProgress;
     std::function<void()> atFlush;
+    std::function<void()> atStartPublishing;
     std::function<void()> atPublish;
     bool wasPublished = false;
+    int publishingStarts = 0;
 };
 
 } // namespace
@@ -159,6 +169,8 @@ private slots:
     void cancelLeavesNoTrace();
     void neverReplaceLeavesTargetAlone_data();
     void neverReplaceLeavesTargetAlone();
+    void fileAppearingAtTheNameIsFlushedForFirst_data();
+    void fileAppearingAtTheNameIsFlushedForFirst();
     void moveWithinFileSystemRenames();
     void moveAcrossFileSystems();
     void failedMoveKeepsSource_data();
@@ -487,6 +499,78 @@ void TestFileOps::neverReplaceLeavesTargetAlone()
     QCOMPARE(from.read("f"), QByteArray("new"));
     QCOMPARE(to.read("g"), QByteArray("free name"));
     QCOMPARE(entries(to.path()), (QByteArrayList{"f", "g"}));
+}
+
+void TestFileOps::fileAppearingAtTheNameIsFlushedForFirst_data()
+{
+    QTest::addColumn<bool>("asItPublishes"); // put there as the copy takes its name, not while it runs
+    QTest::addColumn<bool>("cancelling");    // cancelled during the flush before it replaces
+    QTest::newRow("put there while it runs, cancelled during the flush") << false << true;
+    QTest::newRow("put there while it runs") << false << false;
+    QTest::newRow("put there as it takes the name") << true << false;
+}
+
+// A copy allowed to replace, onto a disk that writes back in its own time,
+// finds its name free as it starts, and another program puts a file there.
+// Put there while the copy runs, the file is replaced only once the copy is
+// flushed, and a cancel during that flush, slow as it may be, still stops
+// it: the point after which a cancel no longer stops a copy comes once,
+// after the flush. Put there once that point has passed for the free name,
+// it stays, and the copy fails.
+void TestFileOps::fileAppearingAtTheNameIsFlushedForFirst()
+{
+    QFETCH(bool, asItPublishes);
+    QFETCH(bool, cancelling);
+    TestDir from;
+    TestMount disk("size=64m");
+    REQUIRE_MOUNT(disk);
+    const QByteArray data = pattern(6 * 1024 * 1024);
+    QVERIFY(from.write("f", data));
+    const QByteArray target = disk.path() + "/f";
+    const QByteArray newcomer = "put there meanwhile";
+    Hooks hooks;
+    bool put = false, flushed = false, flushedFirst = false, cancelTook = false;
+    auto putNewcomer = [&] {
+        if (!std::exchange(put, true))
+            TestDir::writeFile(target, newcomer);
+    };
+    hooks.atProgress = [&](qint64) {
+        if (!asItPublishes)
+            putNewcomer();
+    };
+    hooks.atStartPublishing = [&] {
+        if (asItPublishes)
+            putNewcomer();
+    };
+    hooks.atFlush = [&] {
+        flushed = true;
+        flushedFirst = hooks.publishingStarts == 0;
+        if (cancelling)
+            cancelTook = hooks.cancel();
+    };
+
+    const std::error_code result = copyOnWorker(from.file("f"), target, &hooks);
+
+    QVERIFY(put);
+    QCOMPARE(hooks.publishingStarts, 1);
+    QCOMPARE(entries(disk.path()), QByteArrayList{"f"});
+    if (asItPublishes) {
+        QCOMPARE(result, std::make_error_code(std::errc::file_exists));
+        QVERIFY(!flushed);
+    } else {
+        QVERIFY(flushedFirst);
+        QCOMPARE(cancelTook, cancelling);
+    }
+    if (cancelling)
+        QCOMPARE(result, std::make_error_code(std::errc::operation_canceled));
+    if (asItPublishes || cancelling) {
+        QCOMPARE(TestDir::readFile(target), newcomer);
+        QVERIFY(!hooks.wasPublished);
+    } else {
+        QCOMPARE(result, std::error_code());
+        QCOMPARE(TestDir::readFile(target), data);
+        QVERIFY(hooks.wasPublished);
+    }
 }
 
 void TestFileOps::moveWithinFileSystemRenames()

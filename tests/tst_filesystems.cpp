@@ -313,7 +313,7 @@ public:
             std::exchange(hook, nullptr)();
     }
     void flushing() override { flushed = true; }
-    void published() override { wasPublished = true; }
+    void published(platform::Publication) override { wasPublished = true; }
     std::function<void()> hook;
     bool flushed = false;
     bool wasPublished = false;

@@ -2,6 +2,7 @@
 // while the flush is held, the transfer's process killed or signalled, and
 // the temporaries of processes that died with their window, swept later.
 #include "platform/fileops/temporaryrecord.h"
+#include "transfer/failure.h"
 #include "transfer/transferjob.h"
 #include "window/mainwindow.h"
 #include "window/progressdialog.h"
@@ -157,6 +158,8 @@ private slots:
     void cancelHeldAtTheFlush();
     void killedMidway_data();
     void killedMidway();
+    void flushFailsOnceNamed_data();
+    void flushFailsOnceNamed();
     void stopSignalsCancel_data();
     void stopSignalsCancel();
     void leftoverSweptAtStart();
@@ -355,6 +358,68 @@ void TestOutcome::killedMidway()
     QVERIFY2(QRegularExpression(QStringLiteral("^\u2068big\u2069 .*: the copy stopped unexpectedly\\.$"))
                  .match(sentence(dialog)).hasMatch(),
              qPrintable(sentence(dialog)));
+    QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
+}
+
+void TestOutcome::flushFailsOnceNamed_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<QByteArray>("from"); // the source's directory: "stick" or "disk"
+    QTest::addColumn<int>("failing");     // which fsync the disk fails
+    QTest::addColumn<QString>("said");
+
+    // The copy's own flush is the first, its directory's the second; a
+    // rename has only its directories to flush.
+    QTest::newRow("a copy onto a stick")
+        << false << QByteArray("disk") << 2
+        << QStringLiteral("\u2068small\u2069 was copied, but the disk did not confirm that it is written: the disk reported an error.");
+    QTest::newRow("a move onto a stick")
+        << true << QByteArray("disk") << 2
+        << QStringLiteral("\u2068small\u2069 was copied, but the disk did not confirm that it is written: the disk reported an error.");
+    QTest::newRow("a move within a stick")
+        << true << QByteArray("stick") << 1
+        << QStringLiteral("\u2068small\u2069 was moved, but the disk did not confirm that it is written: the disk reported an error.");
+}
+
+// The disk fails the flush that comes once the file has its name. The file
+// stands under it, and a move's source is where that step left it: renamed
+// away, or kept when the flush failed before it could be removed. The window
+// says that, and never that an original could not be removed.
+void TestOutcome::flushFailsOnceNamed()
+{
+    QFETCH(bool, moving);
+    QFETCH(QByteArray, from);
+    QFETCH(int, failing);
+    QFETCH(QString, said);
+    REQUIRE_STICK(*m_stick);
+    const QByteArray bytes = pattern(mib + 5);
+    const QByteArray source = (from == "stick" ? m_stick->path() : m_home.path()) + "/small";
+    QVERIFY(TestDir::writeFile(source, bytes));
+    QCOMPARE(::mkdir((m_stick->path() + "/into").constData(), 0755), 0);
+    const QByteArray target = m_stick->path() + "/into/small";
+    // The stick holds the transfer at its first step until strace has it.
+    QVERIFY(m_stick->stop());
+    transfer::TransferJob job(moving ? transfer::TransferJob::Kind::Move : transfer::TransferJob::Kind::Copy,
+                              source, target, platform::Replace::Never);
+    const QList<pid_t> before = childProcesses();
+    job.start();
+    const pid_t pid = newChild(before);
+    QVERIFY(pid > 0);
+    Strace strace(pid, {"-e", "trace=fsync", "-e",
+                        QStringLiteral("inject=fsync:error=EIO:when=%1").arg(failing)});
+    m_stick->resume();
+    if (!strace.attached())
+        QSKIP(strace.reason().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 60000);
+
+    QCOMPARE(job.error(), std::make_error_code(std::errc::io_error));
+    QVERIFY(job.isPublished());
+    QCOMPARE(TestDir::readFile(target), bytes);
+    QCOMPARE(QFileInfo::exists(QFile::decodeName(source)), !(moving && from == "stick"));
+    if (QFileInfo::exists(QFile::decodeName(source)))
+        QCOMPARE(TestDir::readFile(source), bytes);
+    QCOMPARE(transfer::failureSentence(job), said);
+    QCOMPARE(temporaries(directoryOf(target)), QByteArrayList{});
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
 }
 

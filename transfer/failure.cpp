@@ -123,6 +123,13 @@ QString failureSentence(const TransferJob &job)
     const std::error_code error = job.error();
     if (!error || error == std::errc::operation_canceled)
         return {};
+    if (job.isPublished() && job.flushFailed()) {
+        return job.renamedSource()
+                   ? Failure::tr("%1 was moved, but the disk did not confirm that it is written: %2.")
+                         .arg(shownBase(job.source()), reason(error))
+                   : Failure::tr("%1 was copied, but the disk did not confirm that it is written: %2.")
+                         .arg(shownBase(job.source()), reason(error));
+    }
     if (job.isPublished())
         return Failure::tr("%1 was copied, but the original could not be removed: %2.")
             .arg(shownBase(job.source()), reason(error));

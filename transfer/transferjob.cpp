@@ -19,7 +19,11 @@ TransferJob::TransferJob(platform::TransferOrder order, QObject *parent)
     connect(&m_grace, &QTimer::timeout, this, &TransferJob::gracePassed);
     connect(m_process, &platform::TransferProcess::progressed, this, &TransferJob::progressed);
     connect(m_process, &platform::TransferProcess::flushing, this, &TransferJob::flushing);
-    connect(m_process, &platform::TransferProcess::published, this, [this] { m_published = true; });
+    connect(m_process, &platform::TransferProcess::published, this, [this](platform::Publication how) {
+        m_published = true;
+        m_renamedSource = how == platform::Publication::Rename;
+    });
+    connect(m_process, &platform::TransferProcess::flushFailed, this, [this] { m_flushFailed = true; });
     connect(m_process, &platform::TransferProcess::finished, this, &TransferJob::end);
 }
 

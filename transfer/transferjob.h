@@ -59,8 +59,15 @@ public:
     // after a cancel that stopped the transfer.
     std::error_code error() const { return m_error; }
     // Whether the target took its name, even if the job failed afterwards:
-    // a move whose source could not be removed.
+    // a move whose source could not be removed, or a flush that failed.
     bool isPublished() const { return m_published; }
+    // Whether the move renamed its source to the target name, so that the
+    // source's name went with the publishing.
+    bool renamedSource() const { return m_renamedSource; }
+    // Whether the job failed as what it had published was flushed: the
+    // target has its name, but the disk did not confirm it; a move's copy
+    // then kept its source.
+    bool flushFailed() const { return m_flushFailed; }
     // Whether the transfer ended unexpectedly after it had begun to publish,
     // so that the target may hold the copy or not.
     bool mayHavePublished() const { return m_mayHavePublished; }
@@ -85,6 +92,8 @@ private:
     // The cancel stopped the transfer: it publishes nothing.
     bool m_cancelTook = false;
     bool m_published = false;
+    bool m_renamedSource = false;
+    bool m_flushFailed = false;
     bool m_mayHavePublished = false;
     std::error_code m_error;
 };

@@ -219,6 +219,14 @@ Es nimmt auch die Optionen von Qt an, etwa -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 wurde nicht gelöscht: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 wurde verschoben, aber der Datenträger hat nicht bestätigt, dass die Datei geschrieben ist: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 wurde kopiert, aber der Datenträger hat nicht bestätigt, dass die Datei geschrieben ist: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

@@ -219,6 +219,14 @@ También acepta las opciones de Qt, como -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 no se eliminó: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 se movió, pero el disco no confirmó que el archivo esté escrito: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 se copió, pero el disco no confirmó que el archivo esté escrito: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

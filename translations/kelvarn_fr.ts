@@ -219,6 +219,14 @@ Il accepte aussi les options de Qt, comme -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 n’a pas été supprimé&#xa0;: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 a été déplacé, mais le disque n’a pas confirmé que le fichier est écrit&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 a été copié, mais le disque n’a pas confirmé que le fichier est écrit&#xa0;: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

@@ -219,6 +219,14 @@ Accetta anche le opzioni di Qt, come -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 non è stato eliminato: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 è stato spostato, ma il disco non ha confermato che il file sia scritto: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 è stato copiato, ma il disco non ha confermato che il file sia scritto: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

@@ -219,6 +219,14 @@ It also takes the options of Qt, such as -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 は削除されませんでした：%2。</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 は移動されましたが、書き込まれたことをディスクが確認しませんでした：%2。</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 はコピーされましたが、書き込まれたことをディスクが確認しませんでした：%2。</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

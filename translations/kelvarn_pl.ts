@@ -219,6 +219,14 @@ Przyjmuje też opcje Qt, takie jak -platform.
         <source>%1 was not erased: %2.</source>
         <translation>Plik %1 nie został usunięty: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>Plik %1 został przeniesiony, ale dysk nie potwierdził, że został zapisany: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>Plik %1 został skopiowany, ale dysk nie potwierdził, że został zapisany: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

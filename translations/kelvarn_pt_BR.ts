@@ -219,6 +219,14 @@ Também aceita as opções do Qt, como -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 não foi excluído: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 foi movido, mas o disco não confirmou que o arquivo está gravado: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 foi copiado, mas o disco não confirmou que o arquivo está gravado: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

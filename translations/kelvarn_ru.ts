@@ -219,6 +219,14 @@ It also takes the options of Qt, such as -platform.
         <source>%1 was not erased: %2.</source>
         <translation>Файл %1 не удалён: %2.</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>Файл %1 перемещён, но диск не подтвердил, что он записан: %2.</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>Файл %1 скопирован, но диск не подтвердил, что он записан: %2.</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

@@ -219,6 +219,14 @@ It also takes the options of Qt, such as -platform.
         <source>%1 was not erased: %2.</source>
         <translation>%1 未删除：%2。</translation>
     </message>
+    <message>
+        <source>%1 was moved, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 已移动，但磁盘未确认其已写入：%2。</translation>
+    </message>
+    <message>
+        <source>%1 was copied, but the disk did not confirm that it is written: %2.</source>
+        <translation>%1 已复制，但磁盘未确认其已写入：%2。</translation>
+    </message>
 </context>
 <context>
     <name>transfer::ReplaceQuestion</name>

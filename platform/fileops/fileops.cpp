@@ -94,10 +94,27 @@ NameCheck lastBeforePublishing(NameCheck check, TransferProgress *progress)
     };
 }
 
-void notifyPublished(TransferProgress *progress)
+void notifyPublished(TransferProgress *progress, Publication how)
 {
     if (progress)
-        progress->published();
+        progress->published(how);
+}
+
+// Puts a directory's entries on the disk.
+std::error_code flushDirectory(int directory)
+{
+    if (::fsync(directory) != 0)
+        return lastError();
+    return {};
+}
+
+// The outcome of the flush that follows publishing: on an error, the file
+// has its name, and the progress hears that the disk did not confirm it.
+std::error_code flushedOnceNamed(std::error_code error, TransferProgress *progress)
+{
+    if (error && progress)
+        progress->flushFailed();
+    return error;
 }
 
 // Whether the file system that holds `directory` must have a copy on its
@@ -184,11 +201,11 @@ std::error_code copy(SourceFile &source, const QByteArray &sourceName,
         progress);
     if (auto ec = pending.publish(to.base, options.replace, check))
         return ec;
-    notifyPublished(progress);
+    notifyPublished(progress, Publication::Copy);
     if (pending.named())
         keepTimesAfterRename(directory, to.base.constData(), from);
-    if (flushed && ::fsync(directory) != 0)
-        return lastError();
+    if (flushed)
+        return flushedOnceNamed(flushDirectory(directory), progress);
     return {};
 }
 
@@ -196,8 +213,8 @@ std::error_code copy(SourceFile &source, const QByteArray &sourceName,
 // when the disk reported an error for either.
 std::error_code flushRename(const QByteArray &source, const Target &to)
 {
-    if (::fsync(to.directory.get()) != 0)
-        return lastError();
+    if (auto ec = flushDirectory(to.directory.get()))
+        return ec;
     const QByteArray from = splitPath(source).directory;
     Fd directory(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory)
@@ -205,9 +222,7 @@ std::error_code flushRename(const QByteArray &source, const Target &to)
     struct stat a, b;
     if (::fstat(directory.get(), &a) == 0 && ::fstat(to.directory.get(), &b) == 0 && sameFile(a, b))
         return {};
-    if (::fsync(directory.get()) != 0)
-        return lastError();
-    return {};
+    return flushDirectory(directory.get());
 }
 
 // Renames `source` within its file system to the target: never replacing,
@@ -300,12 +315,12 @@ std::error_code moveFile(const QByteArray &source, const QByteArray &target,
         if (onFileSystemOf(to, link)) {
             const std::error_code renamed = renameWithin(source, to, replace, seen, progress);
             if (!renamed) {
-                notifyPublished(progress);
+                notifyPublished(progress, Publication::Rename);
                 keepTimesAfterRename(to.directory.get(), to.base.constData(), link);
                 // A rename is a change of two directories that a stick, with
                 // no journal (FAT), may lose when pulled before they are written.
                 if (flushBeforeDone(to.directoryPath))
-                    return flushRename(source, to);
+                    return flushedOnceNamed(flushRename(source, to), progress);
                 return {};
             }
             if (renamed != std::errc::cross_device_link)

@@ -35,14 +35,17 @@ struct FileInfo;
 // size, modification and change times, and no write seen by its watch since
 // the copy began); else nothing is replaced and the operation fails with
 // TransferError::TargetChanged. A target name that has come free meanwhile
-// is simply taken.
+// is simply taken; a file put at a free name as the copy takes it stays, and
+// the copy fails with file_exists.
 //
 // A copy that replaces a file is flushed to disk before it takes the name.
 // Onto a file system that durabilityOf() says must have it first (a device a
 // person unplugs, a network or FUSE file system), or that it cannot classify,
 // a copy is on the device when it is done: its bytes follow the device
 // closely as they are written, and the file is flushed before it takes its
-// name, its directory after. On any other disk it is done once written.
+// name, its directory after. On any other disk it is done once written. A
+// flush that fails once the copy has its name fails the copy after
+// progress->published(), and progress->flushFailed() says so.
 std::error_code copyFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed,
                          const FileInfo *seen = nullptr);
@@ -60,7 +63,10 @@ std::error_code copyFile(const QByteArray &source, const QByteArray &target,
 // with TransferError::SourceChanged; it is watched up to then. A source name
 // that no longer names the file copied, because another program replaced it
 // meanwhile, is left alone and the move fails with device_or_resource_busy.
-// In both cases a copy that was published (progress->published()) stays.
+// In both cases a copy that was published (progress->published()) stays, as
+// it does when the flush of its directory fails (progress->flushFailed()),
+// which keeps the source too; a rename whose directories' flush fails has
+// its source's name gone with it.
 std::error_code moveFile(const QByteArray &source, const QByteArray &target,
                          TransferProgress *progress = nullptr, Replace replace = Replace::Allowed,
                          const FileInfo *seen = nullptr);

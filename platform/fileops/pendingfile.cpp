@@ -97,16 +97,7 @@ std::error_code PendingFile::flush()
         return {};
     if (m_progress)
         m_progress->flushing();
-    // A named file is closed once it is about to be published; the name
-    // still reaches it.
-    Fd reopened;
-    if (!m_fd) {
-        reopened.reset(::openat(m_directory, m_name.constData(),
-                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!reopened)
-            return lastError();
-    }
-    if (::fsync(m_fd ? m_fd.get() : reopened.get()) != 0)
+    if (::fsync(m_fd.get()) != 0)
         return lastError();
     m_flushed = true;
     return {};
@@ -115,30 +106,40 @@ std::error_code PendingFile::flush()
 std::error_code PendingFile::publish(const QByteArray &base, Replace replace,
                                      const NameCheck &check)
 {
+    // A file that is to replace another is on the disk before `check` passes
+    // the point after which a cancel no longer stops it.
+    struct stat standing;
+    const bool replacing =
+        replace == Replace::Allowed
+        && ::fstatat(m_directory, base.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing) {
+        if (auto ec = flush())
+            return ec;
+    }
     if (!m_unnamed) {
         // Network file systems report some write errors only here.
         if (::close(m_fd.release()) != 0)
             return lastError();
     }
-    if (auto ec = check(nullptr))
-        return ec;
-    if (takeFreeName(base) == 0) {
+    if (replacing) {
+        // A rename over the name: an unnamed file needs a name of its own
+        // first. A name that came free meanwhile is taken without replacing.
+        if (m_unnamed) {
+            if (auto ec = linkUnderTemporaryName())
+                return ec;
+        }
+        if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory,
+                                    base.constData(), check))
+            return ec;
         forgetName();
         return {};
     }
-    if (errno != EEXIST)
+    if (auto ec = check(nullptr))
+        return ec;
+    // A file put at the name since it was looked at stays: the copy is past
+    // the point of no cancel, where it may flush no more.
+    if (takeFreeName(base) != 0)
         return lastError();
-    if (replace == Replace::Never)
-        return std::make_error_code(std::errc::file_exists);
-    if (auto ec = flush())
-        return ec;
-    if (m_unnamed) {
-        if (auto ec = linkUnderTemporaryName())
-            return ec;
-    }
-    if (auto ec = renameChecked(m_directory, m_name.constData(), m_directory, base.constData(),
-                                check))
-        return ec;
     forgetName();
     return {};
 }

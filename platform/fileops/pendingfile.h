@@ -55,7 +55,8 @@ public:
 
     // Gives the file the name `base`: a free name at once, a taken one, when
     // `replace` allows it, by an atomic rename once the bytes are flushed.
-    // `check` runs just before the name is taken, the flush included.
+    // `check` runs just before the name is taken, after the flush; a name
+    // found free is never replaced, even one taken a moment later.
     std::error_code publish(const QByteArray &base, Replace replace, const NameCheck &check);
 
 private:

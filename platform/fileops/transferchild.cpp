@@ -84,7 +84,8 @@ public:
         checkCancel();
         return TransferProgress::startPublishing();
     }
-    void published() override { send({Report::Published, 0, 0, 0}); }
+    void published(Publication how) override { send({Report::Published, qint32(how), 0, 0}); }
+    void flushFailed() override { send({Report::FlushFailed, 0, 0, 0}); }
 
     // Recorded, and told to the window, before the name is taken: whoever
     // outlives this process removes what it leaves.

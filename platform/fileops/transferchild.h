@@ -18,9 +18,9 @@ namespace platform::transferchild {
 // Temporary report is followed, in the same write, by the temporary's name.
 struct Report
 {
-    enum Type : qint32 { Progress = 1, Flushing, Published, Finished, Temporary, TemporaryGone };
+    enum Type : qint32 { Progress = 1, Flushing, Published, Finished, Temporary, TemporaryGone, FlushFailed };
     qint32 type;
-    qint32 code;     // Finished: the error's value; Temporary: the name's length
+    qint32 code;     // Finished: the error's value; Temporary: the name's length; Published: how
     qint64 first;    // Progress: bytes done; Finished: the error's category; Temporary: the device
     qint64 second;   // Progress: bytes in all
 };

@@ -238,7 +238,11 @@ bool TransferProcess::takeReport()
         emit flushing();
         break;
     case Report::Published:
-        emit published();
+        emit published(report.code == qint32(Publication::Rename) ? Publication::Rename
+                                                                  : Publication::Copy);
+        break;
+    case Report::FlushFailed:
+        emit flushFailed();
         break;
     case Report::TemporaryGone:
         m_temporary.clear();

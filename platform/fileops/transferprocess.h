@@ -61,8 +61,11 @@ signals:
     void progressed(qint64 done, qint64 total);
     // The bytes are written and being flushed to the disk.
     void flushing();
-    // The target took its name: the copy stands whatever happens next.
-    void published();
+    // The target took its name: the copy stands whatever happens next, and
+    // a move's source is gone with a rename.
+    void published(platform::Publication how);
+    // The disk did not confirm what was published: the transfer fails.
+    void flushFailed();
     // The transfer ended: empty on success. Comes once, after the temporary
     // of a transfer that stopped unexpectedly is gone, or after its device
     // has not let it go for readLimitMsecs (it is removed later then).

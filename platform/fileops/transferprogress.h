@@ -12,6 +12,10 @@
 // they are built of can report without including them.
 namespace platform {
 
+// How a result took its name: a new file, or the source renamed, its own
+// name then gone.
+enum class Publication { Copy, Rename };
+
 // Follows a copy or move from the thread that runs it, and lets any thread stop
 // it. The bytes move in bounded chunks; between two chunks the operation calls
 // progressed() and checks cancelled(). A cancelled operation fails with
@@ -56,10 +60,16 @@ public:
     // The bytes are written and are now being flushed to the disk, which may
     // take a while on a slow device; cancelling is still possible until it ends.
     virtual void flushing() {}
-    // The target name now holds the new file. A move that fails after this
-    // call has its copy in place and its source where it was: it could not
-    // remove the source.
-    virtual void published() {}
+    // The target name now holds the new file: a copy, or, for a move within
+    // one file system, the source itself, renamed. A move that fails after
+    // its copy was published has that copy in place and its source where it
+    // was: it could not remove the source, or flushFailed() came first.
+    virtual void published(Publication how) { Q_UNUSED(how) }
+    // The disk reported an error as what was published was flushed (its
+    // directory, after it took its name): the file has its name, but the disk
+    // did not confirm that it holds it. The operation fails with that error,
+    // and a move whose copy was published keeps its source.
+    virtual void flushFailed() {}
     // A file is about to be made under the hidden temporary name `base` in
     // the target's directory, on the file system `device`. The name is taken
     // only after this call, and lasts until temporaryGone().
