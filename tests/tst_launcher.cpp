@@ -115,7 +115,7 @@ std::error_code TestLauncher::transfer(platform::TransferOrder order, pid_t *par
     QSignalSpy finished(&process, &platform::TransferProcess::finished);
     if (!process.start())
         return finished.value(0).value(0).value<std::error_code>();
-    // Taken at once: a transfer of 32 MiB is still running.
+    // Taken at once, while a copy of 32 MiB still runs; 0 once it has ended.
     if (parent)
         *parent = processInfo(pid_t(process.pid())).value_or(ProcessInfo{}).parent;
     if (!finished.wait(60000))
@@ -161,7 +161,10 @@ void TestLauncher::ordersTravelWhole()
     }
     pid_t parent = 0;
     QCOMPARE(transfer(order, &parent), expected);
-    QCOMPARE(parent, launcherOf(::getpid()));
+    // A move within a file system is a rename, over before it can be looked
+    // at; a copy of 32 MiB is not.
+    if (kind == platform::TransferOrder::Kind::Copy)
+        QCOMPARE(parent, launcherOf(::getpid()));
     QCOMPARE(dir.read("target"), expected ? QByteArray("the old one") : m_content);
     QCOMPARE(dir.exists("source"), kind == platform::TransferOrder::Kind::Copy || bool(expected));
     QCOMPARE(temporaries(dir.path()), QByteArrayList{});
