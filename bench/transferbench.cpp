@@ -131,7 +131,9 @@ void copyToSlowStick(const QString &dir)
             std::printf("%s skipped: %s\n", figure, stick.reason().constData());
         return;
     }
-    // The transfer's process, forked from this one, classifies the stick by this tree.
+    // The transfer's process, forked from this one, classifies the stick by
+    // this tree; the launcher, forked before it was set, would not.
+    platform::transferlauncher::stop();
     platform::setSysfsRoot(stick.sysfsRoot());
     const QString source = dir + "/for-the-stick", target = QFile::decodeName(stick.path()) + "/copy";
     makeFile(source, 200 << 20);

@@ -241,6 +241,11 @@ void start()
     g_launcher = pid;
 }
 
+void stop()
+{
+    drop();
+}
+
 bool running()
 {
     return g_socket >= 0;

@@ -20,6 +20,11 @@ namespace transferlauncher {
 // transfers are forked from the program itself.
 void start();
 
+// Ends the launcher: transfers are forked from the program from then on, and
+// so see what it has set since it started (where devices are described, in a
+// test or a bench).
+void stop();
+
 // Whether there is a launcher to ask.
 bool running();
 
