@@ -7,11 +7,19 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
+
+// Long enough for the window to have been painted.
+constexpr auto launcherDelay = 500ms;
 
 int main(int argc, char *argv[])
 {
+    platform::transferlauncher::serveIfAsked(argc, argv);
     const QString version = QString::fromLatin1(Version::text);
     const CommandLine::Request request = CommandLine::parse(argc, argv);
     if (request != CommandLine::Request::Window) {
@@ -21,10 +29,6 @@ int main(int argc, char *argv[])
         CommandLine::answer(request, version);
         return 0;
     }
-
-    // Forked while the program is small, so that each transfer's process
-    // starts and ends at the cost of a small one.
-    platform::transferlauncher::start();
 
     // Without a display, one line and exit status 1, until the application stands.
     auto guard = std::make_unique<DesktopGuard>();
@@ -44,5 +48,8 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     window.show();
+    // Transfers start from a small process of their own, started once the
+    // window is up so that its start-up does not slow the window's.
+    QTimer::singleShot(launcherDelay, [] { platform::transferlauncher::start(); });
     return app.exec();
 }

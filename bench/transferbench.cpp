@@ -132,7 +132,7 @@ void copyToSlowStick(const QString &dir)
         return;
     }
     // The transfer's process, forked from this one, classifies the stick by
-    // this tree; the launcher, forked before it was set, would not.
+    // this tree, which the launcher does not know.
     platform::transferlauncher::stop();
     platform::setSysfsRoot(stick.sysfsRoot());
     const QString source = dir + "/for-the-stick", target = QFile::decodeName(stick.path()) + "/copy";
@@ -352,7 +352,8 @@ void fileListAgainstReaddir(const QString &dir)
 
 int main(int argc, char *argv[])
 {
-    // As the program does: transfers start from a process forked now.
+    // As the program does: transfers start from the launcher.
+    platform::transferlauncher::serveIfAsked(argc, argv);
     platform::transferlauncher::start();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

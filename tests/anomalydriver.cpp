@@ -22,9 +22,9 @@
 //   SIG_CANCEL_HELD  the same, and the call then holds the process for
 //               longer than the window waits for a cancelled transfer, as a
 //               flush onto a slow stick does
-// The handlers are set before the driver forks the launcher, and so before
-// the launcher forks the transfer's process, so both have them too; in the
-// driver's own threads and in the launcher they do nothing.
+// The launcher, this driver started anew, sets the same handlers, and the
+// transfer's process it forks has them too; in the driver's own threads and
+// in the launcher they do nothing.
 #include "platform/blockingcall.h"
 #include "platform/devices/fileinfo.h"
 #include "platform/devices/reader.h"
@@ -36,6 +36,7 @@
 #include "anomalysignals.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -215,6 +216,26 @@ struct Said
     bool mayHavePublished = false;
 };
 
+constexpr char driverVariable[] = "KELVARN_ANOMALY_DRIVER_PID";
+
+// The launcher this driver started, once it serves; 0 if none does in time.
+pid_t launcherStarted()
+{
+    const QByteArray self = QByteArray::number(::getpid());
+    for (int tries = 0; tries < 10000; ++tries) {
+        QFile children("/proc/" + self + "/task/" + self + "/children");
+        children.open(QIODevice::ReadOnly);
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            QFile name("/proc/" + child.trimmed() + "/comm");
+            if (!child.trimmed().isEmpty() && name.open(QIODevice::ReadOnly)
+                && name.readAll().trimmed() == "kelvarn-launch")
+                return pid_t(child.trimmed().toInt());
+        }
+        ::usleep(1000);
+    }
+    return 0;
+}
+
 void report(const char *outcome, const std::error_code &error, const Said &said = {})
 {
     std::printf("outcome %s\npublished %d\nrenamed-source %d\nflush-failed %d\n"
@@ -236,6 +257,14 @@ int sweep()
 
 int main(int argc, char *argv[])
 {
+    // The launcher is this driver started anew: it has the same handlers,
+    // and its transfers ask the driver that started it to cancel them.
+    const QByteArray driver = qgetenv(driverVariable);
+    g_driver = driver.isEmpty() ? ::getpid() : pid_t(driver.toInt());
+    setHandler(SIG_DIE, onDie);
+    setHandler(SIG_CANCEL, onCancel);
+    setHandler(SIG_CANCEL_HELD, onCancelHeld);
+    platform::transferlauncher::serveIfAsked(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "sweep") == 0) {
         platform::allowBlockingInThisProcess();
         return sweep();
@@ -248,13 +277,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     platform::allowBlockingInThisProcess(); // only for the look at the target below
     g_mainThread = threadId();
-    g_driver = ::getpid();
     g_erase = operation == "erase";
     if (::pipe2(g_cancelPipe, O_CLOEXEC) != 0)
         return 2;
-    setHandler(SIG_DIE, onDie);
-    setHandler(SIG_CANCEL, onCancel);
-    setHandler(SIG_CANCEL_HELD, onCancelHeld);
     struct sigaction request{};
     request.sa_sigaction = onCancelRequest;
     request.sa_flags = SA_SIGINFO;
@@ -271,7 +296,15 @@ int main(int argc, char *argv[])
     if (operation == "copy-replace")
         seen = platform::fileInfo(target);
 
-    std::printf("ready\n");
+    // The launcher is started, and up, before strace attaches to it: its
+    // own start-up is no call of the operation's.
+    pid_t launcher = 0;
+    if (!g_erase) {
+        qputenv(driverVariable, QByteArray::number(::getpid()));
+        platform::transferlauncher::start();
+        launcher = launcherStarted();
+    }
+    std::printf("ready %d\n", int(launcher));
     std::fflush(stdout);
     sigset_t go;
     sigemptyset(&go);
@@ -292,9 +325,6 @@ int main(int argc, char *argv[])
         return app.exec();
     }
 
-    // As the program does, but forked only now, so that strace follows it
-    // and the transfers it starts.
-    platform::transferlauncher::start();
     platform::TransferOrder order;
     order.kind = operation == "move" ? platform::TransferOrder::Kind::Move
                                      : platform::TransferOrder::Kind::Copy;

@@ -277,24 +277,32 @@ RunResult TestAnomaly::run(Operation operation, const World &world, const QStrin
     if (!world.target.isEmpty())
         arguments.append(QFile::decodeName(world.target));
     driver.start(KELVARN_ANOMALY_DRIVER, arguments);
-    if (!driver.waitForStarted() || !driver.waitForReadyRead(30000)
-        || !driver.readLine().startsWith("ready")) {
+    const QByteArray ready = driver.waitForStarted() && driver.waitForReadyRead(30000)
+                                 ? driver.readLine().trimmed()
+                                 : QByteArray();
+    if (!ready.startsWith("ready")) {
         result.problem = "the driver did not start: " + driver.readAllStandardError();
         return result;
     }
     const qint64 pid = driver.processId();
+    // The launcher that forks a transfer's process, traced with the driver.
+    const QByteArray launcher = ready.mid(6);
+    QStringList attach{"-p", QString::number(pid)};
+    if (launcher.toInt() > 0)
+        attach << "-p" << QString::fromLatin1(launcher);
     QProcess strace;
     strace.setProcessChannelMode(QProcess::MergedChannels);
     strace.start(m_strace, QStringList{"-f", "-qq", "-y", "-s", "256", "-o",
-                                       QFile::decodeName(work.file("trace")), "-p",
-                                       QString::number(pid)}
-                               + straceOptions);
-    // strace has attached once the driver names it as its tracer.
-    const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
+                                       QFile::decodeName(work.file("trace"))}
+                               + attach + straceOptions);
+    // strace has attached once each names it as its tracer.
+    const auto traced = [](qint64 process) {
+        const QByteArray text = TestDir::readFile("/proc/" + QByteArray::number(process) + "/status");
+        return text.contains("TracerPid:") && !text.contains("TracerPid:\t0\n");
+    };
     bool attached = false;
     for (int i = 0; i < 30000 && !attached; ++i) {
-        const QByteArray text = TestDir::readFile(status);
-        attached = text.contains("TracerPid:") && !text.contains("TracerPid:\t0\n");
+        attached = traced(pid) && (launcher.toInt() <= 0 || traced(launcher.toInt()));
         if (!attached)
             ::usleep(1000);
     }

@@ -1,4 +1,4 @@
-// Transfers started from the launcher, a small process forked at start-up:
+// Transfers started from the launcher, the program started anew to fork them:
 // what they do, and what happens when the launcher is gone, does not answer,
 // or outlives the program that forked it.
 #include "platform/devices/fileinfo.h"
@@ -41,7 +41,7 @@ bool running(pid_t pid)
     return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
 }
 
-// The launcher this process forked, if it runs.
+// The launcher this process started, if it runs.
 pid_t launcherOf(pid_t program)
 {
     const QByteArray children = TestDir::readFile("/proc/" + QByteArray::number(program) + "/task/"
@@ -64,7 +64,7 @@ QByteArrayList temporaries(const QByteArray &directory)
     return found;
 }
 
-// Run as `--launch-and-wait`: forks a launcher, prints its pid, and waits
+// Run as `--launch-and-wait`: starts a launcher, prints its pid, and waits
 // to be ended.
 int launchAndWait()
 {
@@ -262,6 +262,7 @@ void TestLauncher::launcherEndsWithTheProgram()
 
 int main(int argc, char *argv[])
 {
+    platform::transferlauncher::serveIfAsked(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--launch-and-wait") == 0)
         return launchAndWait();
     platform::transferlauncher::start();

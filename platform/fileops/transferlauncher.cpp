@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::transferlauncher {
@@ -30,6 +32,11 @@ constexpr size_t maxOrderSize = 2 * 4096 + 1024;
 // How long the program waits for the launcher to fork: far more than a fork
 // takes, even on a loaded machine.
 constexpr int answerMsecs = 2000;
+
+// How the program started anew as the launcher knows it is one, and where
+// its socket is.
+constexpr char launcherArgument[] = "--kelvarn-transfer-launcher";
+constexpr int launcherSocket = 3;
 
 // The program's end of the launcher's socket, and the launcher.
 int g_socket = -1;
@@ -219,6 +226,13 @@ void drop()
 
 } // namespace
 
+void serveIfAsked(int argc, char *argv[])
+{
+    if (argc != 3 || std::strcmp(argv[1], launcherArgument) != 0)
+        return;
+    serve(launcherSocket, pid_t(std::atoi(argv[2])));
+}
+
 void start()
 {
     if (g_socket >= 0)
@@ -226,14 +240,20 @@ void start()
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return;
-    const pid_t program = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ends[0]);
-        serve(ends[1], program);
-    }
+    // The launcher is this program anew, which comes to serveIfAsked() with
+    // its end of the socket as descriptor 3 and nothing else of this one.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], launcherSocket);
+    char program[] = "/proc/self/exe";
+    char launcher[] = "kelvarn-launch";
+    QByteArray parent = QByteArray::number(::getpid());
+    char *arguments[] = {launcher, const_cast<char *>(launcherArgument), parent.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
-    if (pid < 0) {
+    if (spawned != 0) {
         ::close(ends[0]);
         return;
     }

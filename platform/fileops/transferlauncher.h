@@ -7,22 +7,28 @@
 
 namespace platform {
 
-// Starts each transfer's process from a small process of its own, forked
-// once while the program is still small. Forking copies the page tables of
-// everything the forking process has touched, and the transfer's process
-// pays for them again as it ends: forked from a window that has grown to
-// tens of megabytes, a clone that takes a millisecond would take twice as
-// long. The launcher ends when the program does.
+// Starts each transfer's process from a small process of its own: this
+// program started anew, which never makes a window. Forking copies the page
+// tables of everything the forking process has touched, and the transfer's
+// process pays for them again as it ends: forked from a window that has
+// grown to tens of megabytes, a clone that takes a millisecond would take
+// twice as long. The launcher ends when the program does.
 namespace transferlauncher {
 
-// Forks the launcher. Call it at the top of main(), while the program has
-// one thread and little memory; without it, or once the launcher is gone,
-// transfers are forked from the program itself.
+// Serves as the launcher, and never returns, when this process was started
+// as one; returns at once otherwise. Call it first in main(), before
+// anything else is set up.
+void serveIfAsked(int argc, char *argv[]);
+
+// Starts the launcher; until it runs, or once it is gone, transfers are
+// forked from the program itself. It costs the program a vfork and the
+// launcher's own start-up, which runs beside it: call it once the window is
+// up, not before.
 void start();
 
 // Ends the launcher: transfers are forked from the program from then on, and
-// so see what it has set since it started (where devices are described, in a
-// test or a bench).
+// so see what it has set since (where devices are described, in a test or a
+// bench).
 void stop();
 
 // Whether there is a launcher to ask.
