@@ -37,3 +37,15 @@ inline bool stopProcess(pid_t pid)
     }
     return false;
 }
+
+// Whether a process still runs: one that has ended and waits to be reaped
+// (a zombie) does not.
+inline bool running(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
+}

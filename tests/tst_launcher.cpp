@@ -34,13 +34,6 @@ std::optional<ProcessInfo> processInfo(pid_t pid)
     return ProcessInfo{pid_t(fields[1].toInt()), stat.mid(open + 1, close - open - 1)};
 }
 
-bool running(pid_t pid)
-{
-    const QByteArray stat = TestDir::readFile("/proc/" + QByteArray::number(pid) + "/stat");
-    const qsizetype end = stat.lastIndexOf(')');
-    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
-}
-
 // The launcher this process started, if it runs.
 pid_t launcherOf(pid_t program)
 {

@@ -70,13 +70,6 @@ pid_t newChild(const QList<pid_t> &before)
     return 0;
 }
 
-bool running(pid_t pid)
-{
-    const QByteArray stat = TestDir::readFile("/proc/" + QByteArray::number(pid) + "/stat");
-    const qsizetype end = stat.lastIndexOf(')');
-    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
-}
-
 QByteArrayList temporaries(const QByteArray &directory)
 {
     QByteArrayList found;
