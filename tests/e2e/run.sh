@@ -150,6 +150,11 @@ clock_repainted() {
 # is the last entry and Enter opens it.
 xdotool key Tab Tab Tab Tab End Return
 
+# Once the window is up, the program starts the launcher that forks its
+# transfers: the commands below run through it.
+wait_until "the program did not start its transfer launcher" eval '
+    launcher=$(pgrep -P "$kelvarn_pid" -x kelvarn-launch)'
+
 # Copy: the first file on the left into the right pane's directory.
 click_file1
 xdotool key Home
@@ -250,6 +255,7 @@ click_copy1
 wait_until "the Copy button did nothing after the cancel" eval '
     grab_copy1 copy1-again && cmp -s "$work/copy1-again.png" "$work/copy1-busy.png"'
 exit_at_once "while the stick held a copy"
+wait_until "the transfer launcher outlived the program" eval '! running "$launcher"'
 
 # Once the stick answers, the transfer's own process, left behind by the
 # program, removes its partial file.
