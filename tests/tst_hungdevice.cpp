@@ -332,9 +332,14 @@ void TestHungDevice::startWaiting(const QByteArray &what)
     }
     QTRY_VERIFY(selectFile(control<FileList>("File1"), "big"));
     button("copy1")->click();
-    // Caught as soon as the bytes are on their way: the dialog follows the
-    // transfer from its start, and shows once it has run half a second.
+    // Caught as soon as the bytes are on their way. Onto the stick, that is
+    // once its partial file shows: held before, the transfer would make it
+    // once the stick answers again, after a look that found nothing. The
+    // dialog follows the transfer from its start, and shows once it has run
+    // half a second.
     QTRY_VERIFY(m_window->findChild<ProgressDialog *>());
+    if (onto)
+        QTRY_VERIFY(!stickEntries().isEmpty());
     QVERIFY(m_stick->stop());
     QTRY_VERIFY(m_window->findChild<ProgressDialog *>()->isVisible());
 }
