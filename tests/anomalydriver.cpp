@@ -25,6 +25,8 @@
 // The launcher, this driver started anew, sets the same handlers, and the
 // transfer's process it forks has them too; in the driver's own threads and
 // in the launcher they do nothing.
+#include "launcherprocess.h"
+
 #include "platform/blockingcall.h"
 #include "platform/devices/fileinfo.h"
 #include "platform/devices/reader.h"
@@ -218,24 +220,6 @@ struct Said
 
 constexpr char driverVariable[] = "KELVARN_ANOMALY_DRIVER_PID";
 
-// The launcher this driver started, once it serves; 0 if none does in time.
-pid_t launcherStarted()
-{
-    const QByteArray self = QByteArray::number(::getpid());
-    for (int tries = 0; tries < 10000; ++tries) {
-        QFile children("/proc/" + self + "/task/" + self + "/children");
-        children.open(QIODevice::ReadOnly);
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            QFile name("/proc/" + child.trimmed() + "/comm");
-            if (!child.trimmed().isEmpty() && name.open(QIODevice::ReadOnly)
-                && name.readAll().trimmed() == "kelvarn-launch")
-                return pid_t(child.trimmed().toInt());
-        }
-        ::usleep(1000);
-    }
-    return 0;
-}
-
 void report(const char *outcome, const std::error_code &error, const Said &said = {})
 {
     std::printf("outcome %s\npublished %d\nrenamed-source %d\nflush-failed %d\n"
@@ -302,7 +286,7 @@ int main(int argc, char *argv[])
     if (!g_erase) {
         qputenv(driverVariable, QByteArray::number(::getpid()));
         platform::transferlauncher::start();
-        launcher = launcherStarted();
+        launcher = launcherOf(::getpid(), 10000);
     }
     std::printf("ready %d\n", int(launcher));
     std::fflush(stdout);

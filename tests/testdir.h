@@ -101,6 +101,17 @@ public:
         return names;
     }
 
+    // The hidden temporaries a transfer builds its copies under, in `directory`.
+    static QByteArrayList temporaries(const QByteArray &directory)
+    {
+        QByteArrayList found;
+        for (const QByteArray &name : entries(directory)) {
+            if (name.startsWith(".kelvarn-") && name.endsWith(".part"))
+                found.append(name);
+        }
+        return found;
+    }
+
     static bool writeFile(const QByteArray &path, const QByteArray &contents)
     {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

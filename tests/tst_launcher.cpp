@@ -4,6 +4,7 @@
 #include "platform/devices/fileinfo.h"
 #include "platform/fileops/transferlauncher.h"
 #include "platform/fileops/transferprocess.h"
+#include "launcherprocess.h"
 #include "stoppedprocess.h"
 #include "testdir.h"
 
@@ -34,40 +35,12 @@ std::optional<ProcessInfo> processInfo(pid_t pid)
     return ProcessInfo{pid_t(fields[1].toInt()), stat.mid(open + 1, close - open - 1)};
 }
 
-// The launcher this process started, if it runs.
-pid_t launcherOf(pid_t program)
-{
-    const QByteArray children = TestDir::readFile("/proc/" + QByteArray::number(program) + "/task/"
-                                                  + QByteArray::number(program) + "/children");
-    for (const QByteArray &child : children.split(' ')) {
-        const auto info = processInfo(pid_t(child.toInt()));
-        if (info && info->name == "kelvarn-launch" && running(pid_t(child.toInt())))
-            return pid_t(child.toInt());
-    }
-    return 0;
-}
-
-QByteArrayList temporaries(const QByteArray &directory)
-{
-    QByteArrayList found;
-    for (const QByteArray &name : TestDir::entries(directory)) {
-        if (name.startsWith(".kelvarn-"))
-            found.append(name);
-    }
-    return found;
-}
-
 // Run as `--launch-and-wait`: starts a launcher, prints its pid, and waits
 // to be ended.
 int launchAndWait()
 {
     platform::transferlauncher::start();
-    // Named once it has begun to run.
-    pid_t launcher = 0;
-    for (int tries = 0; tries < 3000 && !launcher; ++tries) {
-        if (!(launcher = launcherOf(::getpid())))
-            ::usleep(1000);
-    }
+    const pid_t launcher = launcherOf(::getpid(), 3000);
     std::printf("%d\n", int(launcher));
     std::fflush(stdout);
     char line[16];
@@ -99,7 +72,7 @@ private:
 
 void TestLauncher::initTestCase()
 {
-    QTRY_VERIFY(launcherOf(::getpid()) > 0);
+    QVERIFY(launcherOf(::getpid(), 5000) > 0);
 }
 
 std::error_code TestLauncher::transfer(platform::TransferOrder order, pid_t *parent)
@@ -160,7 +133,7 @@ void TestLauncher::ordersTravelWhole()
         QCOMPARE(parent, launcherOf(::getpid()));
     QCOMPARE(dir.read("target"), expected ? QByteArray("the old one") : m_content);
     QCOMPARE(dir.exists("source"), kind == platform::TransferOrder::Kind::Copy || bool(expected));
-    QCOMPARE(temporaries(dir.path()), QByteArrayList{});
+    QCOMPARE(TestDir::temporaries(dir.path()), QByteArrayList{});
 }
 
 // What the launcher reads from its socket: bytes cut short, or added to,
@@ -204,10 +177,10 @@ void TestLauncher::launcherThatDoesNotAnswerIsReplaced()
     QCOMPARE(parent, ::getpid());
     QCOMPARE(dir.read("target"), m_content);
     QTRY_VERIFY(!running(launcher));
-    QCOMPARE(temporaries(dir.path()), QByteArrayList{});
+    QCOMPARE(TestDir::temporaries(dir.path()), QByteArrayList{});
     // A program without a launcher forks each transfer itself, and may start one anew.
     platform::transferlauncher::start();
-    QTRY_VERIFY(launcherOf(::getpid()) > 0);
+    QVERIFY(launcherOf(::getpid(), 5000) > 0);
 }
 
 void TestLauncher::launcherGoneTransfersStillRun()

@@ -70,16 +70,6 @@ pid_t newChild(const QList<pid_t> &before)
     return 0;
 }
 
-QByteArrayList temporaries(const QByteArray &directory)
-{
-    QByteArrayList found;
-    for (const QByteArray &name : TestDir::entries(directory)) {
-        if (name.startsWith(".kelvarn-") && name.endsWith(".part"))
-            found.append(name);
-    }
-    return found;
-}
-
 // strace attached to a running process, failing or holding its calls as
 // `arguments` say; it ends when the process does.
 class Strace
@@ -257,7 +247,7 @@ void TestOutcome::cancelHeldAtTheFlush()
     // Whatever the window said, the transfer's process has its last word
     // once it has ended.
     QTRY_VERIFY_WITH_TIMEOUT(!running(pid) && strace.ended(), 30000);
-    QCOMPARE(temporaries(m_stick->path()), QByteArrayList{});
+    QCOMPARE(TestDir::temporaries(m_stick->path()), QByteArrayList{});
     if (job.error() == std::errc::operation_canceled) {
         QCOMPARE(TestDir::readFile(target), old);
         QCOMPARE(hashOf(source), m_bigHash);
@@ -337,7 +327,7 @@ void TestOutcome::killedMidway()
             QSKIP(tracer->reason().constData());
     } else {
         QVERIFY(progressed.wait(60000));
-        QTRY_VERIFY(!temporaries(directory).isEmpty());
+        QTRY_VERIFY(!TestDir::temporaries(directory).isEmpty());
         QTRY_VERIFY(dialog && dialog->isVisible());
         QVERIFY(::kill(pid, SIGKILL) == 0);
     }
@@ -412,7 +402,7 @@ void TestOutcome::flushFailsOnceNamed()
     if (QFileInfo::exists(QFile::decodeName(source)))
         QCOMPARE(TestDir::readFile(source), bytes);
     QCOMPARE(transfer::failureSentence(job), said);
-    QCOMPARE(temporaries(directoryOf(target)), QByteArrayList{});
+    QCOMPARE(TestDir::temporaries(directoryOf(target)), QByteArrayList{});
     QTRY_COMPARE(TestDir::entries(m_records), QByteArrayList{});
 }
 
@@ -479,7 +469,7 @@ void TestOutcome::leftoverSweptAtStart()
     leaveLeftover(m_home.file("big"), m_stick->path() + "/big");
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(temporaries(m_stick->path()).size(), 1);
+    QCOMPARE(TestDir::temporaries(m_stick->path()).size(), 1);
     QVERIFY(TestDir::writeFile(m_stick->path() + "/.kelvarn-unrecorded.part", "not ours to remove"));
     QCOMPARE(TestDir::entries(m_records).size(), 1);
 
@@ -508,7 +498,7 @@ void TestOutcome::leftoverSweptWhenADriveAppears()
         pull();
         return;
     }
-    QCOMPARE(temporaries(m_stick->path()).size(), 1);
+    QCOMPARE(TestDir::temporaries(m_stick->path()).size(), 1);
     QCOMPARE(TestDir::entries(m_records).size(), 1);
 
     QVERIFY(plug());
